@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/PresetStore.h"
+#include "engine/SharedSettings.h"
+
+/** Marvolt's audio processor: the parameters and state of one instance, its DSP units, the
+    meter values the editor reads, the flags through which editor and engine talk, and the A/B
+    slots. The host's clients create it through createPluginFilter.
+*/
+class PluginProcessor : public juce::AudioProcessor
+    , public juce::AudioProcessorValueTreeState::Listener
+    , public juce::MultiTimer
+{
+public:
+    //==============================================================================
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Writes the value of the state entry with this id and type, creating it when missing.
+        Keys and types match ignoring letter case; every matching entry is written.
+    */
+    void setStateProperty (juce::var value, juce::String id, juce::String type);
+
+    /** The value of the first state entry with this id and type, or "Invalid Tree!!". */
+    juce::var getStateProperty (juce::String id, juce::String type);
+
+    /** A setting shared by all instances, read from the first top-level preset file. */
+    juce::var getDefaultPresetProperty (juce::String id, juce::String type);
+
+    /** Writes a setting shared by all instances into every top-level preset file. */
+    void setDefaultPresetProperty (juce::var value, juce::String id, juce::String type);
+
+    //==============================================================================
+    /** Called on whichever thread changed a parameter, and once per parameter by prepareToPlay. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Enables or disables Sc/HPF, IN, Out or Mix; other ids are ignored. Message thread. */
+    void setParameterEnabled (juce::String parameterID, int enabled);
+
+    /** The enable flag of Sc/HPF, IN, Out or Mix; true for every other id. */
+    bool isParameterEnabled (juce::String parameterID);
+
+    /** Reads the wrapper type's and the operating system's names again. */
+    void updateHostInfo();
+
+    void timerCallback (int timerID) override;
+
+    //==============================================================================
+    juce::StringArray parameterIds;
+
+    // parameter mirrors, written by parameterChanged on any thread
+    std::atomic<float> infoDump { 0.0f }, bypass { 0.0f }, phaseFlip { 0.0f }, oversampling { 0.0f },
+        oversamplingType { 0.0f }, sideChain { 0.0f };
+    float stageLevel = -14.0f;
+    std::atomic<float> ratio { 2.0f };
+    std::atomic<float> attack { 0.0f }, release { 0.0f }, inputGain { 0.0f }, outputGain { 0.0f }, mix { 0.0f },
+        scHpf { 0.0f }, gainReduction { 0.0f }, subSwitch { 0.0f }, hammerSwitch { 0.0f };
+
+    double referenceHeight = 552.0;
+    juce::String wrapperTypeName;
+    juce::String osName;
+
+    PresetStore presetStore;
+
+    // message-thread flags shared with the editor and the preset manager
+    bool presetModified = false;
+    std::atomic<bool> modifiedPending { false };
+    juce::MemoryBlock abStateB, abStateA;
+    int abSlot = 0;
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+    bool nonParameterEditPending = false;
+
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+
+    /** Enable flags of Sc/HPF, IN, Out and Mix, in that order. */
+    std::array<std::atomic<int>, 4> parameterEnabled { 1, 1, 1, 1 };
+
+    //==============================================================================
+    /** Timer ids of the processor. */
+    enum TimerIds
+    {
+        modifiedTimer = 0,
+        meterTimer = 5,
+        gainReductionTimer = 10
+    };
+
+    bool isAaxWrapper() const;
+
+private:
+    //==============================================================================
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                            const juce::String& id,
+                            const juce::String& name,
+                            std::atomic<float>& mirror,
+                            juce::NormalisableRange<float> range,
+                            std::function<juce::String (float, int)> valueToText,
+                            std::function<float (const juce::String&)> textToValue);
+
+    void markModifiedIfPending();
+    void resendAllParameters();
+
+    SharedSettings sharedSettings { presetStore };
+    juce::CriticalSection stateLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

@@ -1,0 +1,110 @@
+#include "engine/PresetStore.h"
+
+#include "engine/StateBlock.h"
+#include "platform/CommonDocuments.h"
+#include "platform/FileAttributes.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+    const juce::String defaultPresetName { "Default" };
+    constexpr double defaultPresetWidth = 285.0;
+    constexpr double defaultPresetHeight = 552.0;
+
+    juce::String presetWildcard() { return "*" + StateIds::presetExtension; }
+} // namespace
+
+PresetStore::PresetStore()
+    : presetFolder (presetFolderIn (CommonDocuments::folder()))
+{
+}
+
+juce::File PresetStore::presetFolderIn (const juce::File& documentsFolder)
+{
+    return documentsFolder.getChildFile ("Veltrona/" + StateIds::productName + "/Presets");
+}
+
+void PresetStore::connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo)
+{
+    valueTreeState = &state;
+    undoManager = &undo;
+}
+
+bool PresetStore::isDefaultPreset (const juce::File& file)
+{
+    return file.getFileName().equalsIgnoreCase (defaultPresetName + StateIds::presetExtension);
+}
+
+juce::Array<juce::File> PresetStore::listRootPresets() const
+{
+    // files only, hidden ones included: findPresetFiles removes those itself
+    return presetFolder.findChildFiles (juce::File::findFiles, false, presetWildcard());
+}
+
+void PresetStore::refreshPresetList (juce::AudioProcessor& processor)
+{
+    const auto presets = ensureDefaultPreset (listRootPresets());
+
+    for (const auto& file : presets)
+    {
+        if (! isDefaultPreset (file))
+            continue;
+
+        juce::MemoryBlock block;
+
+        if (file.loadFileAsData (block))
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+}
+
+juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File> presets)
+{
+    for (const auto& file : presets)
+        if (isDefaultPreset (file))
+            return presets;
+
+    if (! isConnected())
+        return presets;
+
+    const auto file = presetFolder.getChildFile (defaultPresetName + StateIds::presetExtension);
+    file.create();
+
+    appendDefaultPresetEntries();
+    writeLiveStateTo (file);
+
+    presets.add (file);
+    return presets;
+}
+
+void PresetStore::appendDefaultPresetEntries()
+{
+    auto state = valueTreeState->state;
+
+    const auto appendEntry = [&] (const juce::String& key, const juce::var& value)
+    {
+        juce::ValueTree entry (StateIds::settingsGroup);
+        entry.setProperty ("id", key, nullptr);
+        entry.setProperty ("value", value, nullptr);
+        state.appendChild (entry, undoManager);
+    };
+
+    appendEntry (StateIds::presetName, defaultPresetName);
+    appendEntry (StateIds::width, defaultPresetWidth);
+    appendEntry (StateIds::height, defaultPresetHeight);
+}
+
+void PresetStore::writeLiveStateTo (const juce::File& file)
+{
+    const auto block = StateBlock::fromTree (valueTreeState->copyState());
+    file.replaceWithData (block.getData(), block.getSize());
+}
+
+juce::Array<juce::File> PresetStore::findPresetFiles (juce::Array<juce::File> files) const
+{
+    for (const auto& file : listRootPresets())
+        if (FileAttributes::isHidden (file))
+            file.deleteFile();
+
+    files.addArray (listRootPresets());
+    return files;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The engine's contact with the preset folder: where presets live, the Default preset that
+    every instance starts from, and the list of preset files at the top of the folder.
+    Message thread only; every function does blocking file I/O.
+*/
+class PresetStore
+{
+public:
+    //==============================================================================
+    /** Computes the preset root; the store stays unconnected until connect is called. */
+    PresetStore();
+
+    /** Gives the store the state tree from which a new Default preset is built. */
+    void connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo);
+
+    bool isConnected() const noexcept { return valueTreeState != nullptr; }
+
+    //==============================================================================
+    /** The preset root: Veltrona/Marvolt/Presets inside the documents folder. */
+    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+
+    /** The preset root under a given documents folder. */
+    static juce::File presetFolderIn (const juce::File& documentsFolder);
+
+    /** True when a file's name is the Default preset's, ignoring letter case. */
+    static bool isDefaultPreset (const juce::File& file);
+
+    //==============================================================================
+    /** Makes sure the Default preset exists and loads it into the processor. */
+    void refreshPresetList (juce::AudioProcessor& processor);
+
+    /** Returns the list unchanged when it holds the Default preset; otherwise creates the
+        Default preset from the live state (when connected) and returns the list with it appended.
+    */
+    juce::Array<juce::File> ensureDefaultPreset (juce::Array<juce::File> presets);
+
+    /** Deletes hidden preset files from the root, then returns files with the root's preset
+        files appended.
+    */
+    juce::Array<juce::File> findPresetFiles (juce::Array<juce::File> files) const;
+
+private:
+    juce::Array<juce::File> listRootPresets() const;
+    void appendDefaultPresetEntries();
+    void writeLiveStateTo (const juce::File& file);
+
+    juce::File presetFolder;
+    juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
+    juce::UndoManager* undoManager = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetStore)
+};

@@ -1,0 +1,112 @@
+#include "engine/SharedSettings.h"
+
+#include "engine/StateBlock.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+    // Entries are compared by their first attribute and read from their second, whatever
+    // those attributes are called: files written here always have "id" then "value".
+    juce::String firstAttributeValue (const juce::XmlElement& entry)
+    {
+        return entry.getNumAttributes() > 0 ? entry.getAttributeValue (0) : juce::String();
+    }
+
+    juce::String secondAttributeValue (const juce::XmlElement& entry)
+    {
+        return entry.getNumAttributes() > 1 ? entry.getAttributeValue (1) : juce::String();
+    }
+} // namespace
+
+SharedSettings::SharedSettings (PresetStore& presetStore)
+    : store (presetStore)
+{
+}
+
+juce::var SharedSettings::readEntry (const juce::MemoryBlock& fileContent, const juce::String& id, const juce::String& type)
+{
+    if (fileContent.isEmpty())
+        return -1;
+
+    const auto xml = StateBlock::toXml (fileContent.getData(), (int) fileContent.getSize());
+
+    if (xml == nullptr || ! StateBlock::isStateRoot (*xml))
+        return StateIds::missingDefaultEntry;
+
+    for (const auto* entry : xml->getChildIterator())
+        if (entry->getTagName().equalsIgnoreCase (type) && firstAttributeValue (*entry) == id)
+            return secondAttributeValue (*entry);
+
+    return StateIds::missingDefaultEntry;
+}
+
+juce::var SharedSettings::read (const juce::String& id, const juce::String& type)
+{
+    const auto presets = store.ensureDefaultPreset (store.findPresetFiles ({}));
+
+    if (presets.isEmpty())
+        return -1;
+
+    juce::MemoryBlock content;
+
+    if (! presets.getFirst().loadFileAsData (content))
+        return -1;
+
+    return readEntry (content, id, type);
+}
+
+bool SharedSettings::writeEntry (juce::XmlElement& state, const juce::var& value, const juce::String& id, const juce::String& type)
+{
+    if (! StateBlock::isStateRoot (state))
+        return false;
+
+    auto hasEntryOfType = false;
+    auto hasEntryWithId = false;
+
+    for (const auto* entry : state.getChildIterator())
+    {
+        if (entry->getTagName().equalsIgnoreCase (type))
+        {
+            hasEntryOfType = true;
+            hasEntryWithId = hasEntryWithId || firstAttributeValue (*entry) == id;
+        }
+    }
+
+    if (! hasEntryOfType)
+        return false;
+
+    if (! hasEntryWithId)
+    {
+        auto* entry = state.createNewChildElement (type);
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", juce::String());
+    }
+
+    for (auto* entry : state.getChildIterator())
+        if (entry->getTagName().equalsIgnoreCase (type) && firstAttributeValue (*entry) == id)
+            entry->setAttribute ("value", value.toString());
+
+    return true;
+}
+
+void SharedSettings::write (const juce::var& value, const juce::String& id, const juce::String& type)
+{
+    for (const auto& file : store.findPresetFiles ({}))
+    {
+        juce::MemoryBlock content;
+
+        if (! file.loadFileAsData (content))
+            continue;
+
+        auto xml = StateBlock::toXml (content.getData(), (int) content.getSize());
+
+        if (xml == nullptr)
+            continue;
+
+        // A valid state that takes no entry is written back unchanged, as it was read.
+        writeEntry (*xml, value, id, type);
+
+        const auto block = StateBlock::fromXml (*xml);
+        file.replaceWithData (block.getData(), block.getSize());
+    }
+}
