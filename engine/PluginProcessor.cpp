@@ -6,23 +6,23 @@
 
 namespace
 {
-    bool isMonoOrStereo (const juce::AudioChannelSet& set)
-    {
-        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
-    }
+bool isMonoOrStereo (const juce::AudioChannelSet& set)
+{
+    return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+}
 
-    int enableFlagIndex (const juce::String& id)
-    {
-        if (id.equalsIgnoreCase (ParamIds::scHpf))
-            return 0;
-        if (id.equalsIgnoreCase (ParamIds::inputGain))
-            return 1;
-        if (id.equalsIgnoreCase (ParamIds::outputGain))
-            return 2;
-        if (id.equalsIgnoreCase (ParamIds::mix))
-            return 3;
-        return -1;
-    }
+int enableFlagIndex (const juce::String& id)
+{
+    if (id.equalsIgnoreCase (ParamIds::scHpf))
+        return 0;
+    if (id.equalsIgnoreCase (ParamIds::inputGain))
+        return 1;
+    if (id.equalsIgnoreCase (ParamIds::outputGain))
+        return 2;
+    if (id.equalsIgnoreCase (ParamIds::mix))
+        return 3;
+    return -1;
+}
 } // namespace
 
 //==============================================================================

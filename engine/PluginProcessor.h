@@ -10,9 +10,7 @@
     meter values the editor reads, the flags through which editor and engine talk, and the A/B
     slots. The host's clients create it through createPluginFilter.
 */
-class PluginProcessor : public juce::AudioProcessor
-    , public juce::AudioProcessorValueTreeState::Listener
-    , public juce::MultiTimer
+class PluginProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener, public juce::MultiTimer
 {
 public:
     //==============================================================================

@@ -7,11 +7,11 @@
 
 namespace
 {
-    const juce::String defaultPresetName { "Default" };
-    constexpr double defaultPresetWidth = 285.0;
-    constexpr double defaultPresetHeight = 552.0;
+const juce::String defaultPresetName { "Default" };
+constexpr double defaultPresetWidth = 285.0;
+constexpr double defaultPresetHeight = 552.0;
 
-    juce::String presetWildcard() { return "*" + StateIds::presetExtension; }
+juce::String presetWildcard() { return "*" + StateIds::presetExtension; }
 } // namespace
 
 PresetStore::PresetStore()

@@ -5,17 +5,17 @@
 
 namespace
 {
-    // Entries are compared by their first attribute and read from their second, whatever
-    // those attributes are called: files written here always have "id" then "value".
-    juce::String firstAttributeValue (const juce::XmlElement& entry)
-    {
-        return entry.getNumAttributes() > 0 ? entry.getAttributeValue (0) : juce::String();
-    }
+// Entries are compared by their first attribute and read from their second, whatever
+// those attributes are called: files written here always have "id" then "value".
+juce::String firstAttributeValue (const juce::XmlElement& entry)
+{
+    return entry.getNumAttributes() > 0 ? entry.getAttributeValue (0) : juce::String();
+}
 
-    juce::String secondAttributeValue (const juce::XmlElement& entry)
-    {
-        return entry.getNumAttributes() > 1 ? entry.getAttributeValue (1) : juce::String();
-    }
+juce::String secondAttributeValue (const juce::XmlElement& entry)
+{
+    return entry.getNumAttributes() > 1 ? entry.getAttributeValue (1) : juce::String();
+}
 } // namespace
 
 SharedSettings::SharedSettings (PresetStore& presetStore)

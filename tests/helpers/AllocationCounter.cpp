@@ -32,27 +32,27 @@ void AllocationCounter::noteAllocation() noexcept
 // The replaced global allocation functions: every form of new ends up here.
 namespace
 {
-    void* countedAllocation (std::size_t size)
-    {
-        AllocationCounter::noteAllocation();
+void* countedAllocation (std::size_t size)
+{
+    AllocationCounter::noteAllocation();
 
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 
-    void* countedAlignedAllocation (std::size_t size, std::align_val_t alignment)
-    {
-        AllocationCounter::noteAllocation();
-        const auto align = static_cast<std::size_t> (alignment);
-        const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+void* countedAlignedAllocation (std::size_t size, std::align_val_t alignment)
+{
+    AllocationCounter::noteAllocation();
+    const auto align = static_cast<std::size_t> (alignment);
+    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
 
-        if (auto* p = std::aligned_alloc (align, rounded))
-            return p;
+    if (auto* p = std::aligned_alloc (align, rounded))
+        return p;
 
-        throw std::bad_alloc();
-    }
+    throw std::bad_alloc();
+}
 } // namespace
 
 void* operator new (std::size_t size) { return countedAllocation (size); }

@@ -1,0 +1,36 @@
+#include "helpers/ProcessorTest.h"
+
+std::unique_ptr<PluginProcessor> ProcessorTest::makeProcessor (juce::AudioProcessor::WrapperType wrapper)
+{
+    const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    // what the framework's plug-in clients do around createPluginFilter
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapper;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+    auto processor = std::make_unique<PluginProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
+    return processor;
+}
+
+float ProcessorTest::valueOf (PluginProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+void ProcessorTest::setValue (PluginProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::MemoryBlock ProcessorTest::stateOf (PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::File ProcessorTest::defaultPreset() const
+{
+    return home.presetRoot().getChildFile ("Default.MarvoltPreset");
+}
