@@ -1,0 +1,114 @@
+#include "engine/dsp/MFilter.h"
+
+namespace
+{
+using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
+
+/** The framework's raw design for a type number, or false when the type has none. */
+bool design (juce::uint32 type, double rate, double f, double q, double g, std::array<double, 6>& raw) noexcept
+{
+    switch (type)
+    {
+        case MFilter::lowPass:
+            raw = Designs::makeLowPass (rate, f, q);
+            return true;
+        case MFilter::highPass:
+            raw = Designs::makeHighPass (rate, f, q);
+            return true;
+        case MFilter::peak:
+            raw = Designs::makePeakFilter (rate, f, q, g);
+            return true;
+        case MFilter::bandPass:
+            raw = Designs::makeBandPass (rate, f, q);
+            return true;
+        case MFilter::lowShelf:
+            raw = Designs::makeLowShelf (rate, f, q, g);
+            return true;
+        case MFilter::highShelf:
+            raw = Designs::makeHighShelf (rate, f, q, g);
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+MFilter::MFilter (juce::uint32 filterType)
+    : type (filterType)
+{
+}
+
+void MFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    maximumBlockSize = spec.maximumBlockSize;
+    numChannels = spec.numChannels;
+
+    left.prepare (spec);
+    right.prepare (spec);
+    updateCoefficients();
+    left.reset();
+    right.reset();
+}
+
+void MFilter::setFrequency (float f1, float f2) noexcept
+{
+    frequency[0] = f1 > 0.0f ? f1 : 5.0f;
+    frequency[1] = f2 > 0.0f ? f2 : frequency[0];
+    updateCoefficients();
+}
+
+void MFilter::updateCoefficients() noexcept
+{
+    designSection (0, left);
+    designSection (1, right);
+}
+
+void MFilter::designSection (int index, MIIRFilter& section) noexcept
+{
+    // the settings are combined in single precision, as the designs were voiced with
+    const auto cap = (float) (0.476 * sampleRate);
+    const auto f = juce::jmin (frequency[index] * (1.0f + frequencyMod[index]), cap);
+    const auto qValue = q[index] * (1.0f + qMod[index]);
+    const auto g = gain[index] * (1.0f + gainMod[index]);
+
+    std::array<double, 6> raw {};
+
+    if (! design (type, sampleRate, f, qValue, g, raw))
+        return;
+
+    const auto a0 = raw[3];
+    const auto scale = a0 != 0.0 ? 1.0 / a0 : 0.0;
+    const double normalised[] = { raw[0] * scale, raw[1] * scale, raw[2] * scale, raw[4] * scale, raw[5] * scale };
+    section.setCoefficients (normalised, 5);
+}
+
+void MFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    buffer.setNotClear();
+
+    if (bypassed || buffer.getNumChannels() == 0)
+        return;
+
+    processChannels (buffer.getWritePointer (0),
+                     buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                     buffer.getNumSamples());
+}
+
+void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    if (bypassed || block.getNumChannels() == 0)
+        return;
+
+    processChannels (block.getChannelPointer (0),
+                     block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
+                     (int) block.getNumSamples());
+}
+
+void MFilter::processChannels (double* channel0, double* channel1, int numSamples) noexcept
+{
+    left.processSamples (channel0, channel0, numSamples, left.getCoefficients());
+
+    if (channel1 != nullptr)
+        right.processSamples (channel1, channel1, numSamples, right.getCoefficients());
+}

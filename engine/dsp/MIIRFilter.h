@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/dsp/MSmoother.h"
+
+#include <array>
+
+/** One channel of an IIR filter in transposed direct form II whose coefficients glide: on every
+    sample each coefficient moves one MSmoother step towards its target before the sample is
+    filtered. After prepare the effective filter is a plain wire, so a freshly prepared filter
+    fades into its response instead of starting on it.
+
+    Coefficients are held normalised by a0 in the order b0 ... bN, a1 ... aN. Orders 1 to 3 are
+    supported; a new filter is the first-order identity {1, 0, 0}. All storage is inside the
+    object, so nothing here allocates.
+*/
+class MIIRFilter
+{
+public:
+    //==============================================================================
+    static constexpr int maximumOrder = 3;
+    static constexpr int maximumNumCoefficients = 2 * maximumOrder + 1;
+
+    MIIRFilter() = default;
+
+    //==============================================================================
+    /** Prepares the smoothers, puts the effective filter back to a wire and clears the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    /** Adopts the order of the target coefficients and clears the state. */
+    void reset() noexcept;
+
+    //==============================================================================
+    /** Sets the target coefficients: b0 ... bN, a1 ... aN, normalised by a0 (3, 5 or 7 values).
+        Any other count is ignored. The smoothed coefficients are left alone, so the filter glides.
+    */
+    void setCoefficients (const double* values, int numValues) noexcept;
+
+    /** The target coefficients, getNumCoefficients() of them. */
+    const double* getCoefficients() const noexcept { return coefficients.data(); }
+    int getNumCoefficients() const noexcept { return numCoefficients; }
+
+    /** The order of the current target coefficients. */
+    int getFilterOrder() const noexcept { return (numCoefficients - 1) / 2; }
+
+    //==============================================================================
+    /** Filters numSamples samples (input and output may be the same), gliding every coefficient
+        towards targetCoefficients, which must be laid out like getCoefficients(). Tiny states
+        are flushed to zero afterwards. Audio thread, noexcept.
+    */
+    void processSamples (const double* input, double* output, int numSamples, const double* targetCoefficients) noexcept;
+
+    /** Flushes state values smaller than 1e-8 in magnitude to exactly zero. Audio thread, noexcept. */
+    void snapToZero() noexcept;
+
+private:
+    //==============================================================================
+    template <int filterOrder>
+    void processWithOrder (const double* input, double* output, int numSamples, const double* target) noexcept;
+
+    //==============================================================================
+    // target coefficients (b0 ... bN, a1 ... aN)
+    std::array<double, maximumNumCoefficients> coefficients { 1.0, 0.0, 0.0 };
+    int numCoefficients = 3;
+
+    // transposed direct form II state
+    std::array<double, maximumOrder + 1> state {};
+    int order = 0;
+
+    // smoother i follows b_i (i = 0 ... 3), smoother 3 + i follows a_i (i = 1 ... 3)
+    std::array<MSmoother, maximumNumCoefficients> smoothers;
+};
