@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/dsp/DetectorBallistics.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** A single-channel level follower with separate attack and release. In mean-square mode it
+    follows x² and returns the root, so it reads RMS; otherwise it follows |x|. Its state is
+    kept in single precision, which sets how closely it settles.
+
+    The owner writes the settings below, then calls updateCoefficients().
+*/
+class LevelDetector
+{
+public:
+    //==============================================================================
+    LevelDetector();
+
+    /** Sets the rate, recomputes the coefficients and clears the state. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    /** Recomputes the attack and release coefficients from speed and the two times. */
+    void updateCoefficients() noexcept;
+
+    /** Clears the state. */
+    void reset() noexcept { state = 0.0f; }
+
+    //==============================================================================
+    /** One step; returns the level (the root of the mean square in mean-square mode).
+        Audio thread, noexcept.
+    */
+    double processSample (double x) noexcept
+    {
+        const auto isMeanSquare = meanSquare == 1;
+        const auto r = isMeanSquare ? x * x : std::abs (x);
+        const auto s = (double) state;
+        const auto coefficient = r > s ? attackCoeff : releaseCoeff;
+        state = (float) ((s - r) * coefficient + r);
+        return isMeanSquare ? std::sqrt ((double) state) : (double) state;
+    }
+
+    //==============================================================================
+    double getAttackCoefficient() const noexcept { return attackCoeff; }
+    double getReleaseCoefficient() const noexcept { return releaseCoeff; }
+
+    //==============================================================================
+    // Settings, written by the owner.
+    float speed = 1000.0f; ///< the speed factor F of the time rule: 1000 gives milliseconds
+    double attackTime = 1.0;
+    double releaseTime = 100.0;
+    int meanSquare = 1; ///< 1: follow x² and return the root; any other value: follow |x|
+
+private:
+    //==============================================================================
+    float state = 0.0f;
+    double sampleRate = 44100.0;
+    double k = DetectorBallistics::initialScale;
+    double attackCoeff, releaseCoeff;
+};
