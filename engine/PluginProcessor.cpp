@@ -269,6 +269,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! StateBlock::isStateRoot (*xml))
         return;
 
+    StateBlock::dropNonFiniteParameterValues (*xml);
+
     const juce::ScopedLock lock (stateLock);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }

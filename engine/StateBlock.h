@@ -24,6 +24,11 @@ public:
     */
     static std::unique_ptr<juce::XmlElement> toXml (const void* data, int sizeInBytes);
 
+    /** Removes parameter values that are not finite numbers ("nan", "inf", out of float range),
+        so that those parameters take their defaults instead of carrying NaN into the audio.
+    */
+    static void dropNonFiniteParameterValues (juce::XmlElement& state);
+
     /** True when the XML's root is a state tree ("MRVT", ignoring letter case). */
     static bool isStateRoot (const juce::XmlElement& xml);
 };
