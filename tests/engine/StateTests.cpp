@@ -118,7 +118,7 @@ TEST_F (StateBlockAndProperties, MalformedBlocksChangeNothing)
         { rawBlock (StateBlock::magic, 10, text), "length shorter than the text" },
         { rawBlock (StateBlock::magic, 3, "<MR"), "unparseable text" },
         { rawBlock (StateBlock::magic, 32, "<MRVT><EXTRA id=\"k\" value=\"&#x"), "character reference cut at the end" },
-        { blockWithText ("<!DOCTYPE MRVT [<!ENTITY e \"x\">]><MRVT><EXTRA id=\"k\" value=\"&e;\"/></MRVT>"), "document type declaration" },
+        { rawBlock (StateBlock::magic, 200, "<!DOCTYPE MRVT [<!ENTITY e \"x\">]><MRVT><EXTRA id=\"k\" value=\"&e;\"/></MRVT>"), "document type declaration" },
     };
 
     for (const auto& [block, what] : cases)
