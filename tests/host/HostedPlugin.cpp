@@ -1,0 +1,57 @@
+#include "HostedPlugin.h"
+
+namespace
+{
+juce::File bundle()
+{
+    return juce::File (MARVOLT_VST3_PATH);
+}
+} // namespace
+
+std::unique_ptr<juce::PluginDescription> HostedPlugin::describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle().getFullPathName());
+
+    if (found.isEmpty())
+        return {};
+
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (double sampleRate, int blockSize, bool prepare)
+{
+    const auto description = describe();
+
+    if (description == nullptr)
+        return {};
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+
+    if (instance != nullptr && prepare)
+        instance->prepareToPlay (sampleRate, blockSize);
+
+    return instance;
+}
+
+juce::AudioProcessorParameter* HostedPlugin::parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+void HostedPlugin::setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float normalised)
+{
+    if (auto* parameter = parameterNamed (instance, name))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Loads the built Marvolt.vst3 through JUCE's own VST3 hosting, the way a host does. */
+class HostedPlugin
+{
+public:
+    /** The description the VST3 factory gives of the bundle. */
+    static std::unique_ptr<juce::PluginDescription> describe();
+
+    /** A new instance for the given rate and block size; prepared to play unless asked not to
+        (a VST3 host can only negotiate bus layouts with an instance that is not active).
+    */
+    static std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 44100.0, int blockSize = 512, bool prepare = true);
+
+    /** The parameter with this VST3 parameter name. */
+    static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
+
+    /** Sets a parameter from its normalised value, as a host's automation does. */
+    static void setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float normalised);
+};
