@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/AveragedLevel.h"
+#include "engine/PeakMeter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The processor's input and output level meters: a peak meter and an averaged RMS level per
+    side and channel. The block chain measures on the audio thread; timer 5 advances the peaks
+    and the editor's value suppliers read and take the values on the message thread.
+*/
+class LevelMeters
+{
+public:
+    static constexpr float meterFloor = -60.0f;
+    static constexpr float rmsResetLevel = -63.0f;
+
+    //==============================================================================
+    /** Rests the four peak meters at the floor with a fall of four seconds at the spec's rate. */
+    void resetMeterSmoothers (const juce::dsp::ProcessSpec& spec);
+
+    /** Sizes the RMS windows from the spec's block size. */
+    void prepareMeters (const juce::dsp::ProcessSpec& spec);
+
+    /** The window length in blocks for a block size: 512 gives 2, 64 gives 3, 2048 gives 1. */
+    static int windowLengthFor (juce::uint32 maximumBlockSize);
+
+    //==============================================================================
+    /** Measures channel 0 or 1 of a block into the input or output meters. mainInputChannels is
+        the main input bus's channel count now. Audio thread.
+    */
+    void measureInputLeft (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
+    void measureInputRight (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
+    void measureOutputLeft (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
+    void measureOutputRight (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
+
+    /** Pushes the block's RMS level of a channel into a window. preparedChannels is the spec's
+        channel count. Audio thread.
+    */
+    static void updateAveragedLevel (const juce::AudioBuffer<double>& buffer, int channel, AveragedLevel& level, int preparedChannels) noexcept;
+
+    /** Moves the four peak falls on by n steps. Message thread (timer 5). */
+    void advancePeakMeters (int n);
+
+    /** A channel's level in dB with the floor at -100 dB. */
+    static float peakDb (const juce::AudioBuffer<double>& buffer, int channel) noexcept;
+    static float rmsDb (const juce::AudioBuffer<double>& buffer, int channel) noexcept;
+
+    //==============================================================================
+    PeakMeter peakInputLeft, peakInputRight, peakOutputLeft, peakOutputRight;
+    AveragedLevel rmsInputLeft, rmsInputRight, rmsOutputLeft, rmsOutputRight;
+    int rmsWindowLength = 8;
+
+private:
+    static void measureChannel (PeakMeter& meter, const juce::AudioBuffer<double>& buffer, int channel, int neededChannels, int mainInputChannels) noexcept;
+};
