@@ -34,6 +34,7 @@ PluginProcessor::PluginProcessor()
     , parameters (*this, &undoManager, juce::Identifier (StateIds::stateType), createParameterLayout())
 {
     updateHostInfo();
+    meters.resetMeterSmoothers (spec);
 
     for (const auto& id : parameterIds)
         parameters.addParameterListener (id, this);
@@ -167,6 +168,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     spec = { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) juce::jmax (1, getMainBusNumInputChannels()) };
 
+    meters.resetMeterSmoothers (spec);
+    startTimer (meterTimer, 50);
+    meters.prepareMeters (spec);
+
     resendAllParameters();
 
     if (isAaxWrapper())
@@ -189,7 +194,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::Mid
 //==============================================================================
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (isTimerRunning (modifiedTimer))
+    if (modifiedTimerRunning)
         modifiedPending = true;
 
     const std::pair<const juce::String*, std::atomic<float>*> mirrors[] = {
@@ -239,10 +244,28 @@ bool PluginProcessor::isParameterEnabled (juce::String parameterID)
 }
 
 //==============================================================================
+void PluginProcessor::startTimer (int timerID, int intervalInMilliseconds)
+{
+    if (timerID == modifiedTimer)
+        modifiedTimerRunning = true;
+
+    juce::MultiTimer::startTimer (timerID, intervalInMilliseconds);
+}
+
+void PluginProcessor::stopTimer (int timerID)
+{
+    juce::MultiTimer::stopTimer (timerID);
+
+    if (timerID == modifiedTimer)
+        modifiedTimerRunning = false;
+}
+
 void PluginProcessor::timerCallback (int timerID)
 {
     if (timerID == modifiedTimer)
         markModifiedIfPending();
+    else if (timerID == meterTimer)
+        meters.advancePeakMeters ((int) (float) (spec.sampleRate * 0.1));
 }
 
 void PluginProcessor::markModifiedIfPending()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/LevelMeters.h"
 #include "engine/PresetStore.h"
 #include "engine/SharedSettings.h"
 
@@ -79,6 +80,14 @@ public:
 
     void timerCallback (int timerID) override;
 
+    /** Starts one of the processor's timers. Hides the MultiTimer call so that the audio thread
+        can ask whether timer 0 runs from an atomic, without MultiTimer's lock.
+    */
+    void startTimer (int timerID, int intervalInMilliseconds);
+
+    /** Stops one of the processor's timers; see startTimer. */
+    void stopTimer (int timerID);
+
     //==============================================================================
     juce::StringArray parameterIds;
 
@@ -107,6 +116,9 @@ public:
     bool nonParameterEditPending = false;
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+
+    /** Input and output level meters, read by the editor's value suppliers. */
+    LevelMeters meters;
 
     /** Enable flags of Sc/HPF, IN, Out and Mix, in that order. */
     std::array<std::atomic<int>, 4> parameterEnabled { 1, 1, 1, 1 };
@@ -137,6 +149,7 @@ private:
     void resendAllParameters();
 
     SharedSettings sharedSettings { presetStore };
+    std::atomic<bool> modifiedTimerRunning { false };
     juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
