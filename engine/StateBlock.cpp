@@ -2,7 +2,7 @@
 
 #include "plugin/Identifiers.h"
 
-#include <cstring>
+#include <string_view>
 
 juce::MemoryBlock StateBlock::fromXml (const juce::XmlElement& xml)
 {
@@ -34,41 +34,86 @@ bool closesItsRoot (const juce::String& text, const juce::XmlElement& root)
     return root.getNumChildElements() == 0 && end.endsWith ("/>");
 }
 
-bool isEntityAt (juce::String::CharPointerType p)
+bool isEntityAt (std::string_view rest)
 {
-    for (const char* named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (named), (int) std::strlen (named)) == 0)
-            return true;
-
-    if (*p != '#')
-        return false;
-
-    ++p;
-    const auto hex = (*p == 'x' || *p == 'X');
-
-    if (hex)
-        ++p;
-
-    int digits = 0;
-
-    for (; *p != ';'; ++p, ++digits)
-        if (*p == 0 || (hex ? juce::CharacterFunctions::getHexDigitValue (*p) < 0 : ! juce::CharacterFunctions::isDigit (*p)))
+    const auto startsWithIgnoringCase = [&rest] (std::string_view named)
+    {
+        if (rest.size() < named.size())
             return false;
 
-    return digits > 0 && digits <= (hex ? 8 : 12);
+        for (size_t i = 0; i < named.size(); ++i)
+            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) rest[i]) != (juce::juce_wchar) named[i])
+                return false;
+
+        return true;
+    };
+
+    for (const std::string_view named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        if (startsWithIgnoringCase (named))
+            return true;
+
+    if (rest.empty() || rest.front() != '#')
+        return false;
+
+    rest.remove_prefix (1);
+    const auto hex = ! rest.empty() && (rest.front() == 'x' || rest.front() == 'X');
+
+    if (hex)
+        rest.remove_prefix (1);
+
+    const auto end = rest.find (';');
+
+    if (end == std::string_view::npos || end == 0 || end > (hex ? 8u : 12u))
+        return false;
+
+    for (const auto c : rest.substr (0, end))
+        if (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) < 0 : ! (c >= '0' && c <= '9'))
+            return false;
+
+    return true;
+}
+
+// Strict UTF-8: the framework's text classes step over a malformed sequence by its lead byte
+// alone and can run past the end of the text.
+bool isValidUtf8 (std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const auto extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1
+                                         : (lead >> 4) == 0xe   ? 2
+                                         : (lead >> 3) == 0x1e  ? 3
+                                                                : -1;
+
+        if (extra < 0 || i + (size_t) extra >= bytes.size())
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+            if (((unsigned char) bytes[i + (size_t) k] & 0xc0) != 0x80)
+                return false;
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
 }
 
 // The framework's parser reads past the end of its text on some malformed character
 // references ("&#x" at the very end) and expands entities from a document type
 // declaration. Neither ever appears in a block written here, so a text that holds one is
 // refused before it reaches the parser.
-bool isSafeToParse (const juce::String& text)
+bool isSafeToParse (std::string_view text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (! isValidUtf8 (text))
         return false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '&' && ! isEntityAt (p + 1))
+    const juce::String asText (text.data(), text.size());
+
+    if (asText.containsIgnoreCase ("<!DOCTYPE") || asText.containsIgnoreCase ("<!ENTITY"))
+        return false;
+
+    for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))
+        if (! isEntityAt (text.substr (i + 1)))
             return false;
 
     return true;
@@ -90,10 +135,13 @@ std::unique_ptr<juce::XmlElement> StateBlock::toXml (const void* data, int sizeI
     if (length <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, juce::jmin (sizeInBytes - headerSize, length));
+    std::string_view raw (bytes + headerSize, (size_t) juce::jmin (sizeInBytes - headerSize, length));
+    raw = raw.substr (0, raw.find ('\0')); // the text ends at the terminating zero
 
-    if (! isSafeToParse (text))
+    if (! isSafeToParse (raw))
         return {};
+
+    const auto text = juce::String::fromUTF8 (raw.data(), (int) raw.size());
 
     auto xml = juce::parseXML (text);
 

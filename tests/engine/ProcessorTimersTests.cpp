@@ -41,8 +41,11 @@ TEST_F (ProcessorTimers, PrepareStartsTheMeterTimerWhichLetsPeaksFall)
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::fill (loud.getWritePointer (c), 0.5, 512);
 
+    juce::AudioBuffer<double> silence (2, 512);
+    silence.clear();
+
     processor->meters.measureInputLeft (loud, 2);
-    processor->meters.measureInputLeft (juce::AudioBuffer<double> (2, 512), 2);
+    processor->meters.measureInputLeft (silence, 2);
     const auto peak = processor->meters.peakInputLeft.getLevel();
 
     // each tick moves the fall on by a tenth of a second of samples: 4410 of 176400 steps
