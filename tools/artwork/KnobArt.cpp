@@ -82,11 +82,6 @@ void paintCap (juce::Graphics& g)
         g.fillPath (wedge);
     }
 
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-
-    for (float r = 6.0f; r < capRadius; r += 3.0f)
-        g.drawEllipse (circle (r), 0.5f);
-
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawEllipse (cap, 0.8f);
 }

@@ -9,7 +9,7 @@ constexpr float gridWidth = 482.0f;
 constexpr float gridHeight = 256.0f;
 const juce::Rectangle<float> dialArea { 73.0f, 57.0f, 329.0f, 168.0f };
 const juce::Rectangle<float> arcArea { 89.0f, 80.0f, 298.0f, 80.0f };
-const juce::Rectangle<float> window { 60.0f, 48.0f, 355.0f, 190.0f };
+const juce::Rectangle<float> window { 57.0f, 48.0f, 361.0f, 190.0f };
 const juce::Rectangle<float> inputLeds { 27.0f, 45.0f, 26.0f, 180.0f };
 const juce::Rectangle<float> outputLeds { 429.0f, 45.0f, 26.0f, 180.0f };
 const juce::Rectangle<float> inputPeakReadout { 30.0f, 25.0f, 44.0f, 22.0f };
@@ -99,7 +99,7 @@ void MeterArt::paintSideColumns (juce::Graphics& g, bool bypassed) const
                                                   std::tuple { outputPeakReadout, outputLeds, "OUT" } })
     {
         ArtStyle::recess (g, readout.expanded (3.0f, 2.0f), 3.0f, juce::Colour (0xff08090a));
-        ArtStyle::recess (g, leds.expanded (3.0f), 3.0f, juce::Colour (0xff0a0b0c));
+        ArtStyle::recess (g, leds.expanded (2.0f, 3.0f), 3.0f, juce::Colour (0xff0a0b0c));
 
         style.text (g, "PEAK", { readout.getX() - 6.0f, 6.0f, readout.getWidth() + 12.0f, 13.0f }, 9.0f, legendColour, 0.12f);
         style.text (g, caption, { leds.getX() - 8.0f, leds.getBottom() + 6.0f, leds.getWidth() + 16.0f, 14.0f }, 10.0f, legendColour, 0.1f);
@@ -138,9 +138,9 @@ void MeterArt::paintWindow (juce::Graphics& g, bool bypassed) const
                                                           std::tuple { outputRmsReadout, "OUT", outputNeedleColour } })
     {
         g.setColour (juce::Colours::white.withAlpha (bypassed ? 0.05f : 0.28f));
-        g.fillRoundedRectangle (readout.expanded (2.0f, 1.0f), 4.0f);
+        g.fillRoundedRectangle (readout.expanded (1.0f), 4.0f);
         g.setColour (ArtStyle::faceInk.withAlpha (0.35f));
-        g.drawRoundedRectangle (readout.expanded (2.0f, 1.0f), 4.0f, 0.8f);
+        g.drawRoundedRectangle (readout.expanded (1.0f), 4.0f, 0.8f);
 
         const auto key = juce::Rectangle<float> (readout.getX(), readout.getBottom() + 5.0f, readout.getWidth(), 13.0f);
         g.setColour (bypassed ? needleColour.withAlpha (0.45f) : needleColour);
@@ -245,9 +245,7 @@ juce::Image MeterArt::arc() const
 
         const auto lit = (float) frame * (float) arcSegments / (float) (needleFrames - 1);
         const auto step = 2.0f * sweep / (float) arcSegments;
-        const auto gap = step * 0.2f;
-
-        juce::Path litShape;
+        const auto gap = step * 0.22f;
 
         for (int s = 0; s < arcSegments; ++s)
         {
@@ -256,18 +254,16 @@ juce::Image MeterArt::arc() const
             if (amount <= 0.0f)
                 break;
 
+            // A lit lamp: a faint halo round it, the lens, and a hot line along its middle.
             const auto from = -sweep + step * (float) s + gap * 0.5f;
-            const auto segment = ringSegment (arcInner + 2.0f, arcOuter - 2.0f, from, from + step - gap);
-            litShape.addPath (segment);
-            g.setColour (arcColourAt (from).withAlpha (0.25f + 0.75f * amount));
-            g.fillPath (segment);
-        }
-
-        if (! litShape.isEmpty())
-        {
-            ArtStyle::glow (g, litShape, ArtStyle::amber.withAlpha (0.35f), 4.0f);
-            g.setColour (juce::Colours::white.withAlpha (0.25f));
-            g.fillPath (litShape, juce::AffineTransform::translation (0.0f, 0.0f));
+            const auto to = from + step - gap;
+            const auto colour = arcColourAt (from);
+            g.setColour (colour.withAlpha (0.22f * amount));
+            g.fillPath (ringSegment (arcInner - 1.5f, arcOuter + 1.5f, from - gap * 0.4f, to + gap * 0.4f));
+            g.setColour (colour.withAlpha (amount));
+            g.fillPath (ringSegment (arcInner + 1.5f, arcOuter - 1.5f, from, to));
+            g.setColour (colour.interpolatedWith (juce::Colours::white, 0.55f).withAlpha (amount));
+            g.fillPath (ringSegment (arcInner + 5.5f, arcOuter - 5.5f, from + gap * 0.3f, to - gap * 0.3f));
         } });
 }
 

@@ -53,6 +53,9 @@ void PanelArt::paintPlate (juce::Graphics& g) const
     g.setColour (juce::Colours::white.withAlpha (0.1f));
     g.drawRect (1.0f, 1.0f, width - 2.0f, height - 2.0f, 1.0f);
 
+    for (const auto& screw : { juce::Point<float> (12.0f, 62.0f), juce::Point<float> (width - 12.0f, 62.0f), juce::Point<float> (12.0f, 1036.0f), juce::Point<float> (width - 12.0f, 1036.0f) })
+        paintScrew (g, screw);
+
     paintDivider (g, 425.0f);
     paintDivider (g, 553.0f);
     paintDivider (g, 951.0f);
@@ -95,7 +98,7 @@ void PanelArt::paintSelectorLegends (juce::Graphics& g) const
 
     const auto ratioColumn = legendColumn (PanelLayout::ratio);
     style.engravedText (g, "RATIO", ratioColumn.withHeight (50.0f), 13.5f, ArtStyle::legend, 0.18f);
-    style.engravedText (g, ": 1", ratioColumn.withTrimmedTop (52.0f).withHeight (30.0f), 12.0f, ArtStyle::legendDim, 0.1f);
+    style.engravedText (g, ":1", ratioColumn.withTrimmedTop (52.0f).withHeight (30.0f), 12.0f, ArtStyle::legendDim, 0.1f);
 
     const auto scColumn = legendColumn (PanelLayout::scHpf);
     style.engravedText (g, "SC HPF", scColumn.withHeight (46.0f), 13.5f, ArtStyle::legend, 0.18f);
@@ -146,6 +149,25 @@ void PanelArt::paintBottomRow (juce::Graphics& g) const
     // The switches sit in a shallow tray; the badge fills the corner to their right.
     ArtStyle::recess (g, { 0.0f, 1055.0f, PanelLayout::copy.x + PanelLayout::copy.w + 3.0f, 46.0f }, 6.0f, juce::Colour (0xff1a1b1e));
     paintBadge (g, juce::Rectangle<float> (38.0f, 38.0f).withCentre ({ 538.0f, 1079.0f }));
+
+    // The type selector fades out while oversampling is off; an empty bezel marks its place.
+    const auto slot = PanelLayout::oversamplingType.toRectangle();
+    ArtStyle::recess (g, slot.reduced (0.5f), 5.5f, juce::Colour (0xff111214));
+}
+
+void PanelArt::paintScrew (juce::Graphics& g, juce::Point<float> centre)
+{
+    const auto head = juce::Rectangle<float> (11.0f, 11.0f).withCentre (centre);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillEllipse (head.expanded (1.2f).translated (0.0f, 0.6f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xffbfc2c8), head.getX(), head.getY(), juce::Colour (0xff4a4d53), head.getRight(), head.getBottom(), false));
+    g.fillEllipse (head);
+
+    // A hex socket, turned a little so the four screws do not look pasted.
+    juce::Path socket;
+    socket.addPolygon (centre, 6, 2.6f, 0.3f);
+    g.setColour (juce::Colour (0xff1a1b1e));
+    g.fillPath (socket);
 }
 
 void PanelArt::paintBadge (juce::Graphics& g, juce::Rectangle<float> area)
@@ -165,7 +187,7 @@ void PanelArt::paintBadge (juce::Graphics& g, juce::Rectangle<float> area)
 
     // An arc of amber like the meter's lamps, over the letter.
     juce::Path arcPath;
-    arcPath.addCentredArc (c.x, c.y, 168.0f * scale, 168.0f * scale, 0.0f, -1.0f, 1.0f, true);
+    arcPath.addCentredArc (c.x, c.y, 176.0f * scale, 176.0f * scale, 0.0f, -0.9f, 0.9f, true);
     juce::Path arcStroke;
     juce::PathStrokeType (18.0f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (arcStroke, arcPath);
 
@@ -175,15 +197,21 @@ void PanelArt::paintBadge (juce::Graphics& g, juce::Rectangle<float> area)
     g.setColour (ArtStyle::amber);
     g.fillPath (arcStroke);
 
-    // The M: its middle stroke bends like a compressor's knee.
-    juce::Path m;
-    m.startNewSubPath (c.x - 112.0f * scale, c.y + 118.0f * scale);
-    m.lineTo (c.x - 112.0f * scale, c.y - 62.0f * scale);
-    m.lineTo (c.x, c.y + 62.0f * scale);
-    m.lineTo (c.x + 112.0f * scale, c.y - 62.0f * scale);
-    m.lineTo (c.x + 112.0f * scale, c.y + 118.0f * scale);
+    // A flat-topped M.
+    const float outline[][2] { { -120, 110 }, { -120, -80 }, { -84, -80 }, { 0, 20 }, { 84, -80 }, { 120, -80 }, { 120, 110 }, { 84, 110 }, { 84, -18 }, { 0, 82 }, { -84, -18 }, { -84, 110 } };
     juce::Path letter;
-    juce::PathStrokeType (40.0f * scale, juce::PathStrokeType::mitered, juce::PathStrokeType::square).createStrokedPath (letter, m);
+
+    for (size_t i = 0; i < std::size (outline); ++i)
+    {
+        const juce::Point<float> p (c.x + outline[i][0] * scale, c.y + (14.0f + outline[i][1]) * scale);
+
+        if (i == 0)
+            letter.startNewSubPath (p);
+        else
+            letter.lineTo (p);
+    }
+
+    letter.closeSubPath();
     g.setColour (juce::Colour (0xfff2efe6));
     g.fillPath (letter);
 }

@@ -22,6 +22,7 @@ private:
     void paintBottomRow (juce::Graphics& g) const;
     void paintDivider (juce::Graphics& g, float y) const;
     void paintKnobScale (juce::Graphics& g, juce::Point<float> centre, const juce::String& name, const juce::String& minLabel, const juce::String& maxLabel, float legendTop) const;
+    static void paintScrew (juce::Graphics& g, juce::Point<float> centre);
     static void paintBadge (juce::Graphics& g, juce::Rectangle<float> area);
 
     const ArtStyle& style;

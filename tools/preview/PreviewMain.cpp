@@ -180,7 +180,8 @@ private:
         toggle ("button_6_png", PanelLayout::sideChain, s.sideChain);
         toggle ("button_25_png", PanelLayout::sub, s.sub);
         toggle ("button_4_png", PanelLayout::oversampling, s.oversampling);
-        drawFrame (g, "slider_1_png", 3, s.osType, PanelLayout::oversamplingType.toRectangle());
+        if (s.oversampling) // the panel fades the selector out while oversampling is off
+            drawFrame (g, "slider_1_png", 3, s.osType, PanelLayout::oversamplingType.toRectangle());
         toggle ("button_28_png", PanelLayout::hammer, s.hammer);
         toggle ("button_7_png", PanelLayout::abSwitch, s.b);
         drawFrame (g, "button_8_png", 4, (s.b ? 2 : 0) + (s.copyLit ? 1 : 0), PanelLayout::copy.toRectangle());
@@ -253,6 +254,16 @@ juce::Image frameSheet()
     return sheet;
 }
 
+/** Part of a panel image at twice its size. */
+juce::Image closeUp (const juce::Image& panel, juce::Rectangle<int> area)
+{
+    juce::Image image (juce::Image::ARGB, area.getWidth() * 2, area.getHeight() * 2, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (panel.getClippedImage (area), image.getBounds().toFloat());
+    return image;
+}
+
 bool writePng (const juce::File& file, const juce::Image& image)
 {
     juce::MemoryOutputStream data;
@@ -303,11 +314,16 @@ int main (int argc, char** argv)
     engaged.reduction = 10.0f;
     engaged.valueLabel = "35.0 %D";
 
+    // Bypassed, the suppliers report rest levels: needles, arc and LEDs fall back.
     PanelState bypassed = engaged;
     bypassed.bypass = true;
+    bypassed.inRms = bypassed.outRms = bypassed.inPeak = bypassed.outPeak = bypassed.arcLevel = -60.0f;
 
+    const auto engagedPanel = preview.render (engaged);
     const auto ok = writePng (folder.getChildFile ("panel_rest.png"), preview.render (rest))
-                    && writePng (folder.getChildFile ("panel_engaged.png"), preview.render (engaged))
+                    && writePng (folder.getChildFile ("panel_engaged.png"), engagedPanel)
+                    && writePng (folder.getChildFile ("closeup_meters.png"), closeUp (engagedPanel, { 0, 0, 570, 410 }))
+                    && writePng (folder.getChildFile ("closeup_controls.png"), closeUp (engagedPanel, { 0, 940, 570, 164 }))
                     && writePng (folder.getChildFile ("panel_bypassed.png"), preview.render (bypassed))
                     && writePng (folder.getChildFile ("frames.png"), frameSheet());
 
