@@ -51,6 +51,10 @@ void paintSkirt (juce::Graphics& g, float angle)
                     1.0f);
     }
 
+    // The skirt is a cylinder lit from above: bright towards the top, falling off below.
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.10f), 0.0f, skirt.getY(), juce::Colours::black.withAlpha (0.30f), 0.0f, skirt.getBottom(), false));
+    g.fillEllipse (skirt);
+
     // Rim light and a dark outline keep the edge crisp on any background.
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.drawEllipse (skirt, 1.2f);
@@ -82,8 +86,18 @@ void paintCap (juce::Graphics& g)
         g.fillPath (wedge);
     }
 
+    // A soft hot spot where the light meets the face, and a bright lip along its upper edge.
+    const auto spot = juce::Point<float> (centre - 11.0f, centre - 13.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.08f), spot.x, spot.y, juce::Colours::transparentWhite, spot.x + 30.0f, spot.y, true));
+    g.fillEllipse (cap);
+
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawEllipse (cap, 0.8f);
+
+    juce::Path lip;
+    lip.addCentredArc (centre, centre, capRadius - 0.8f, capRadius - 0.8f, 0.0f, -2.0f, 0.6f, true);
+    g.setColour (juce::Colours::white.withAlpha (0.22f));
+    g.strokePath (lip, juce::PathStrokeType (1.0f));
 }
 
 void paintPointer (juce::Graphics& g, float angle)
