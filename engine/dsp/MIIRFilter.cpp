@@ -59,15 +59,33 @@ void MIIRFilter::processWithOrder (const double* input, double* output, int numS
 {
     std::array<double, filterOrder + 1> b;
     std::array<double, filterOrder + 1> a; // a[0] unused
+    auto settled = true;
+
+    for (int j = 0; j <= filterOrder; ++j)
+    {
+        b[(size_t) j] = smoothers[(size_t) j].getState();
+        settled = settled && b[(size_t) j] == target[j];
+    }
+
+    for (int j = 1; j <= filterOrder; ++j)
+    {
+        a[(size_t) j] = smoothers[(size_t) (3 + j)].getState();
+        settled = settled && a[(size_t) j] == target[filterOrder + j];
+    }
+
     auto s = state;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int j = 0; j <= filterOrder; ++j)
-            b[(size_t) j] = smoothers[(size_t) j].process (target[j]);
+        // a smoother that sits on its target stays there, so a settled filter skips the steps
+        if (! settled)
+        {
+            for (int j = 0; j <= filterOrder; ++j)
+                b[(size_t) j] = smoothers[(size_t) j].process (target[j]);
 
-        for (int j = 1; j <= filterOrder; ++j)
-            a[(size_t) j] = smoothers[(size_t) (3 + j)].process (target[filterOrder + j]);
+            for (int j = 1; j <= filterOrder; ++j)
+                a[(size_t) j] = smoothers[(size_t) (3 + j)].process (target[filterOrder + j]);
+        }
 
         const auto x = input[i];
         const auto y = b[0] * x + s[0];
