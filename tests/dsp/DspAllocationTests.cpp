@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DspTestSignals.h"
+#include "engine/dsp/DryWetStage.h"
 #include "engine/dsp/EnvelopeDetector.h"
 #include "engine/dsp/LevelDetector.h"
+#include "engine/dsp/MCompressor.h"
 #include "engine/dsp/MFilter.h"
+#include "engine/dsp/RampedGain.h"
+#include "engine/dsp/RandomPercent.h"
+#include "engine/dsp/VUV5500.h"
 #include "helpers/AllocationCounter.h"
+
+#include <thread>
 
 namespace
 {
@@ -60,4 +67,68 @@ TEST (DspAllocation, PreparedUnitsProcessAndRedesignWithoutAllocating)
     }
 
     EXPECT_EQ (count.allocations(), 0u);
+}
+
+TEST (DspAllocation, PreparedStagesProcessWithoutAllocating)
+{
+    auto main = DspTestSignals::bufferOf (DspTestSignals::noise (512), 2);
+    auto sideChain = DspTestSignals::bufferOf (DspTestSignals::noise (512, 99), 2);
+
+    MCompressor compressor;
+    compressor.threshold = -14.0;
+    compressor.ratio = 4.0;
+    compressor.prepare (spec);
+    compressor.detectors[0].autoAttack = compressor.detectors[1].autoAttack = true;
+
+    VUV5500<double> colour ("TXTR");
+    colour.prepare (spec);
+    colour.frequency = 18.0;
+    colour.updateCoefficients();
+
+    const auto gain = RampedGain::create();
+    DryWetStage dryWet (4);
+    dryWet.prepare (spec);
+    auto dry = main;
+    dryWet.getWetBuffer().makeCopyOf (main, true);
+
+    AllocationCounter::ScopedCount count;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        compressor.ratio = 4.0 + block;
+        compressor.updateCoefficients();
+        compressor.detectors[0].updateAutoTimes (main.getReadPointer (0), 512);
+        compressor.process (main, sideChain);
+        juce::dsp::AudioBlock<double> mainBlock (main);
+        compressor.processBlock (mainBlock, juce::dsp::AudioBlock<double> (sideChain));
+        compressor.computeGain (1, 0.5);
+
+        colour.process (main);
+        colour.tick (0, 0.1);
+        colour.driftStep();
+
+        gain->setTargetGain (0.25 * block);
+        gain->process (main);
+
+        dryWet.setWetProportion (0.2 * block);
+        dryWet.getWetBuffer().makeCopyOf (main, true);
+        dryWet.process (dry);
+    }
+
+    EXPECT_EQ (count.allocations(), 0u);
+}
+
+TEST (DspAllocation, FirstRandomPercentOnAThreadAllocatesNothing)
+{
+    std::size_t allocations = 1;
+
+    std::thread audioThread ([&allocations]
+                             {
+                                 AllocationCounter::ScopedCount count;
+                                 randomPercent (0.15);
+                                 randomPercent (0.1);
+                                 allocations = count.allocations(); });
+    audioThread.join();
+
+    EXPECT_EQ (allocations, 0u);
 }

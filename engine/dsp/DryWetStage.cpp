@@ -1,0 +1,54 @@
+#include "engine/dsp/DryWetStage.h"
+
+DryWetStage::DryWetStage (int rule)
+    : mixingRule (rule)
+{
+    mixer.setWetMixProportion (appliedWetProportion);
+    mixer.setMixingRule (static_cast<juce::dsp::DryWetMixingRule> (mixingRule));
+    mixer.setWetLatency (0);
+}
+
+void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    wetBuffer.setSize (2, (int) spec.maximumBlockSize);
+    wetBuffer.clear();
+
+    mixer.reset();
+    mixer.prepare (spec);
+    preparedChannels = spec.numChannels;
+}
+
+void DryWetStage::setWetProportion (double wetProportion) noexcept
+{
+    pendingWetProportion.store (juce::jlimit (0.0, 1.0, wetProportion));
+}
+
+void DryWetStage::applyPendingWetProportion() noexcept
+{
+    const auto wanted = pendingWetProportion.load();
+
+    if (wanted != appliedWetProportion)
+    {
+        mixer.setWetMixProportion (wanted);
+        appliedWetProportion = wanted;
+    }
+}
+
+void DryWetStage::process (juce::AudioBuffer<double>& dryInOut) noexcept
+{
+    dryInOut.setNotClear();
+    wetBuffer.setNotClear();
+    applyPendingWetProportion();
+
+    // the mixer holds dry samples for the prepared channels only; more would be written past them
+    jassert ((juce::uint32) dryInOut.getNumChannels() <= preparedChannels
+             && (juce::uint32) wetBuffer.getNumChannels() <= preparedChannels);
+    const auto dryChannels = juce::jmin ((size_t) dryInOut.getNumChannels(), (size_t) preparedChannels);
+    const auto wetChannels = juce::jmin ((size_t) wetBuffer.getNumChannels(), (size_t) preparedChannels);
+
+    const juce::dsp::AudioBlock<const double> dry (dryInOut.getArrayOfReadPointers(), dryChannels, (size_t) dryInOut.getNumSamples());
+    mixer.pushDrySamples (dry);
+    mixer.mixWetSamples (juce::dsp::AudioBlock<double> (wetBuffer.getArrayOfWritePointers(), wetChannels, (size_t) wetBuffer.getNumSamples()));
+
+    dryInOut.makeCopyOf (wetBuffer, true);
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "engine/dsp/DryWetStage.h"
+#include "engine/dsp/RampedGain.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+juce::AudioBuffer<double> constantBuffer (int numChannels, int numSamples, double value)
+{
+    juce::AudioBuffer<double> buffer (numChannels, numSamples);
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, numSamples);
+
+    return buffer;
+}
+
+std::vector<double> channel (const juce::AudioBuffer<double>& buffer, int c)
+{
+    return { buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples() };
+}
+} // namespace
+
+TEST (RampedGain, RampsLinearlyAcrossEachBlockFromWhereTheLastOneEnded)
+{
+    struct Case
+    {
+        const char* name;
+        double startGain, targetGain;
+        int numChannels;
+        std::vector<double> expectedFirst, expectedSecond;
+    };
+
+    const Case cases[] = {
+        { "silent start to unity", 0.0, 1.0, 1, { 0.0, 0.25, 0.5, 0.75 }, { 1.0, 1.0, 1.0, 1.0 } },
+        { "unity down to silence, stereo", 1.0, 0.0, 2, { 1.0, 0.75, 0.5, 0.25 }, { 0.0, 0.0, 0.0, 0.0 } },
+        { "unchanged target", 0.5, 0.5, 2, { 0.5, 0.5, 0.5, 0.5 }, { 0.5, 0.5, 0.5, 0.5 } },
+        { "boost", 1.0, 2.0, 1, { 1.0, 1.25, 1.5, 1.75 }, { 2.0, 2.0, 2.0, 2.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        const auto gain = RampedGain::create();
+        gain->setTargetGain (c.startGain);
+        juce::AudioBuffer<double> empty;
+        gain->process (empty); // reaches the start gain
+        ASSERT_EQ (gain->getCurrentGain(), c.startGain);
+
+        gain->setTargetGain (c.targetGain);
+        auto first = constantBuffer (c.numChannels, 4, 1.0);
+        gain->process (first);
+        auto second = constantBuffer (c.numChannels, 4, 1.0);
+        gain->process (second);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            EXPECT_EQ (channel (first, ch), c.expectedFirst);
+            EXPECT_EQ (channel (second, ch), c.expectedSecond);
+        }
+    }
+}
+
+TEST (RampedGain, LeavesABufferMarkedClearButStillMovesOn)
+{
+    const auto gain = RampedGain::create();
+    gain->setTargetGain (0.8);
+
+    juce::AudioBuffer<double> buffer (2, 64);
+    buffer.clear();
+    gain->process (buffer);
+
+    EXPECT_TRUE (buffer.hasBeenCleared());
+    EXPECT_EQ (gain->getCurrentGain(), 0.8);
+
+    auto next = constantBuffer (1, 4, 1.0);
+    gain->process (next);
+    EXPECT_EQ (channel (next, 0), std::vector<double> (4, 0.8));
+}
+
+TEST (DryWetStage, MixesBySin6dBOnceTheRampHasSettled)
+{
+    // dry 1.0, wet 0.25: the mix is dryGain + 0.25 wetGain with sin² gains
+    struct Case
+    {
+        double wetProportion, expected;
+    };
+
+    const Case cases[] = { { 1.0, 0.25 }, { 0.0, 1.0 }, { 0.5, 0.625 }, { 0.25, 0.8901650429449552 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.wetProportion);
+
+        DryWetStage stage (4);
+        stage.prepare ({ 48000.0, 512, 2 });
+        stage.setWetProportion (c.wetProportion);
+
+        std::vector<double> firstBlock, lastBlock;
+
+        // 60 ms: past the mixer's 50 ms ramp
+        for (int block = 0; block < 6; ++block)
+        {
+            stage.getWetBuffer().makeCopyOf (constantBuffer (2, 480, 0.25), true);
+            auto dry = constantBuffer (2, 480, 1.0);
+            stage.process (dry);
+
+            EXPECT_EQ (dry.getNumSamples(), 480);
+            (block == 0 ? firstBlock : lastBlock) = channel (dry, 1);
+        }
+
+        // the change glides from the starting proportion (all wet) over 50 ms
+        EXPECT_NEAR (firstBlock.front(), 0.25, 0.01);
+
+        for (auto sample : lastBlock)
+            EXPECT_NEAR (sample, c.expected, 1.0e-12);
+    }
+}
+
+TEST (GainStagesConcurrency, SettersOnAnotherThreadDoNotDisturbTheAudioThread)
+{
+    const auto gain = RampedGain::create();
+    DryWetStage stage (4);
+    stage.prepare ({ 48000.0, 256, 2 });
+
+    std::atomic<bool> running { true };
+    std::thread parameterThread ([&]
+                                 {
+                                     for (int i = 0; running.load(); ++i)
+                                     {
+                                         gain->setTargetGain ((i % 100) / 100.0);
+                                         stage.setWetProportion ((i % 100) / 100.0);
+                                     } });
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        auto buffer = constantBuffer (2, 256, 1.0);
+        gain->process (buffer);
+        stage.getWetBuffer().makeCopyOf (buffer, true);
+        auto dry = constantBuffer (2, 256, 1.0);
+        stage.process (dry);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (dry.getSample (c, i) >= 0.0 && dry.getSample (c, i) <= 1.0);
+    }
+
+    running = false;
+    parameterThread.join();
+}
