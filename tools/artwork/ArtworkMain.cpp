@@ -55,13 +55,13 @@ int main (int argc, char** argv)
 
     const std::vector<std::pair<const char*, std::function<juce::Image()>>> images {
         { "button_2.png", [&]
-          { return switches.legendSwitch (49, 42, "BYPASS", 9.5f, ArtStyle::red); } },
+          { return switches.legendSwitch (49, 42, "BYPASS", 10.5f, ArtStyle::red); } },
         { "button_3.png", [&]
-          { return switches.legendSwitch (45, 38, juce::String (juce::CharPointer_UTF8 ("\xc3\x98")), 14.0f, ArtStyle::amber); } },
+          { return switches.legendSwitch (45, 38, juce::String (juce::CharPointer_UTF8 ("\xc3\x98")), 16.0f, ArtStyle::amber); } },
         { "button_4.png", [&]
-          { return switches.legendSwitch (45, 38, "OS", 11.0f, ArtStyle::amber); } },
+          { return switches.legendSwitch (45, 38, "OS", 12.5f, ArtStyle::amber); } },
         { "button_6.png", [&]
-          { return switches.legendSwitch (48, 38, "SC", 11.0f, ArtStyle::amber); } },
+          { return switches.legendSwitch (48, 38, "SC", 12.5f, ArtStyle::amber); } },
         { "button_7.png", [&]
           { return switches.abSwitch(); } },
         { "button_8.png", [&]
@@ -75,11 +75,11 @@ int main (int argc, char** argv)
         { "button_16.png", [&]
           { return switches.storeSizeButton(); } },
         { "button_25.png", [&]
-          { return switches.legendSwitch (65, 38, "SUB", 11.0f, ArtStyle::amber); } },
+          { return switches.legendSwitch (65, 38, "SUB", 12.5f, ArtStyle::amber); } },
         { "button_27.png", [&]
           { return switches.themeSwitch(); } },
         { "button_28.png", [&]
-          { return switches.legendSwitch (45, 38, "HAMMER", 8.0f, ArtStyle::amber); } },
+          { return switches.legendSwitch (45, 38, "HAMMER", 9.0f, ArtStyle::amber); } },
         { "slider_1.png", [&]
           { return switches.oversamplingTypeSelector(); } },
         { "slider_knob.png", [&]

@@ -101,8 +101,8 @@ void MeterArt::paintSideColumns (juce::Graphics& g, bool bypassed) const
         ArtStyle::recess (g, readout.expanded (3.0f, 2.0f), 3.0f, juce::Colour (0xff08090a));
         ArtStyle::recess (g, leds.expanded (2.0f, 3.0f), 3.0f, juce::Colour (0xff0a0b0c));
 
-        style.text (g, "PEAK", { readout.getX() - 6.0f, 6.0f, readout.getWidth() + 12.0f, 13.0f }, 9.0f, legendColour, 0.12f);
-        style.text (g, caption, { leds.getX() - 8.0f, leds.getBottom() + 6.0f, leds.getWidth() + 16.0f, 14.0f }, 10.0f, legendColour, 0.1f);
+        style.text (g, "PEAK", { readout.getX() - 6.0f, 6.0f, readout.getWidth() + 12.0f, 13.0f }, 10.0f, legendColour, 0.12f);
+        style.text (g, caption, { leds.getX() - 8.0f, leds.getBottom() + 6.0f, leds.getWidth() + 16.0f, 14.0f }, 11.0f, legendColour, 0.1f);
     }
 }
 
@@ -145,7 +145,7 @@ void MeterArt::paintWindow (juce::Graphics& g, bool bypassed) const
         const auto key = juce::Rectangle<float> (readout.getX(), readout.getBottom() + 5.0f, readout.getWidth(), 13.0f);
         g.setColour (bypassed ? needleColour.withAlpha (0.45f) : needleColour);
         g.fillRoundedRectangle (key.getX() + 6.0f, key.getCentreY() - 1.25f, 12.0f, 2.5f, 1.0f);
-        style.text (g, caption, key.withTrimmedLeft (20.0f), 10.5f, ink, 0.1f, juce::Justification::centredLeft);
+        style.text (g, caption, key.withTrimmedLeft (20.0f), 11.5f, ink, 0.1f, juce::Justification::centredLeft);
     }
 
     style.text (g, "dB", { pivot.x - 30.0f, 178.0f, 60.0f, 16.0f }, 13.0f, ink, 0.05f);
@@ -203,7 +203,7 @@ void MeterArt::paintScale (juce::Graphics& g, bool bypassed) const
         {
             const auto text = mark.db == 0.0f ? juce::String ("0") : juce::String ((int) mark.db);
             const auto at = polar (labelRadius, angle);
-            style.text (g, text, juce::Rectangle<float> (36.0f, 16.0f).withCentre (at), 12.5f, colour);
+            style.text (g, text, juce::Rectangle<float> (36.0f, 16.0f).withCentre (at), 13.5f, colour);
         }
     }
 }
@@ -320,8 +320,8 @@ juce::Image MeterArt::gainReductionLamps() const
         ArtStyle::recess (g, { 0.84f * (float) width + 2.0f, 6.0f, 0.16f * (float) width - 8.0f, (float) height - 12.0f }, 4.0f,
                           juce::Colour (0xff08090a));
 
-        style.text (g, "GR", { 10.0f, 9.0f, 46.0f, 20.0f }, 15.0f, ArtStyle::legend, 0.12f);
-        style.text (g, "dB", { 10.0f, 33.0f, 46.0f, 14.0f }, 9.5f, ArtStyle::legendDim, 0.1f);
+        style.text (g, "GR", { 10.0f, 8.0f, 46.0f, 22.0f }, 17.0f, ArtStyle::legend, 0.12f);
+        style.text (g, "dB", { 10.0f, 33.0f, 46.0f, 14.0f }, 10.5f, ArtStyle::legendDim, 0.1f);
 
         const auto firstX = 80.0f;
         const auto pitch = 36.0f;
@@ -336,6 +336,6 @@ juce::Image MeterArt::gainReductionLamps() const
 
             // Each lamp is marked with the reduction (dB) at which it lights.
             const auto threshold = 20.0f * std::pow (((float) k + 0.5f) / 10.0f, 1.0f / 0.9f);
-            style.text (g, juce::String (juce::roundToInt (threshold)), { x - 16.0f, 33.0f, 32.0f, 14.0f }, 10.0f, ArtStyle::legendDim);
+            style.text (g, juce::String (juce::roundToInt (threshold)), { x - 16.0f, 33.0f, 32.0f, 14.0f }, 11.5f, ArtStyle::legendDim);
         } });
 }

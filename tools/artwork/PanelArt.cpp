@@ -97,26 +97,26 @@ void PanelArt::paintSelectorLegends (juce::Graphics& g) const
     { return juce::Rectangle<float> (6.0f, box.y, box.x - 10.0f, box.h); };
 
     const auto ratioColumn = legendColumn (PanelLayout::ratio);
-    style.engravedText (g, "RATIO", ratioColumn.withHeight (50.0f), 13.5f, ArtStyle::legend, 0.18f);
+    style.engravedText (g, "RATIO", ratioColumn.withHeight (50.0f), 15.5f, ArtStyle::legend, 0.18f);
     style.engravedText (g, ":1", ratioColumn.withTrimmedTop (52.0f).withHeight (30.0f), 12.0f, ArtStyle::legendDim, 0.1f);
 
     const auto scColumn = legendColumn (PanelLayout::scHpf);
-    style.engravedText (g, "SC HPF", scColumn.withHeight (46.0f), 13.5f, ArtStyle::legend, 0.18f);
+    style.engravedText (g, "SC HPF", scColumn.withHeight (46.0f), 15.5f, ArtStyle::legend, 0.18f);
     style.engravedText (g, "Hz", scColumn.withTrimmedTop (48.0f).withHeight (35.0f), 12.0f, ArtStyle::legendDim, 0.1f);
 }
 
 void PanelArt::paintKnobScales (juce::Graphics& g) const
 {
-    paintKnobScale (g, knobCentre (PanelLayout::attack), "ATTACK", "FAST", "SLOW", PanelLayout::attack.y - 31.0f);
-    paintKnobScale (g, knobCentre (PanelLayout::release), "RELEASE", "FAST", "SLOW", PanelLayout::release.y - 31.0f);
-    paintKnobScale (g, knobCentre (PanelLayout::mix), "MIX", "0", "100", PanelLayout::mix.y - 31.0f);
-    paintKnobScale (g, knobCentre (PanelLayout::input), "INPUT", "-24", "+24", PanelLayout::input.y - 31.0f);
-    paintKnobScale (g, knobCentre (PanelLayout::output), "OUTPUT", "-24", "+24", PanelLayout::output.y - 31.0f);
+    paintKnobScale (g, knobCentre (PanelLayout::attack), "ATTACK", "FAST", "SLOW", PanelLayout::attack.y - 33.0f);
+    paintKnobScale (g, knobCentre (PanelLayout::release), "RELEASE", "FAST", "SLOW", PanelLayout::release.y - 33.0f);
+    paintKnobScale (g, knobCentre (PanelLayout::mix), "MIX", "0", "100", PanelLayout::mix.y - 33.0f);
+    paintKnobScale (g, knobCentre (PanelLayout::input), "INPUT", "-24", "+24", PanelLayout::input.y - 33.0f);
+    paintKnobScale (g, knobCentre (PanelLayout::output), "OUTPUT", "-24", "+24", PanelLayout::output.y - 33.0f);
 }
 
 void PanelArt::paintKnobScale (juce::Graphics& g, juce::Point<float> centre, const juce::String& name, const juce::String& minLabel, const juce::String& maxLabel, float legendTop) const
 {
-    style.engravedText (g, name, { centre.x - 70.0f, legendTop, 140.0f, 22.0f }, 13.5f, ArtStyle::legend, 0.18f);
+    style.engravedText (g, name, { centre.x - 70.0f, legendTop, 140.0f, 24.0f }, 16.0f, ArtStyle::legend, 0.18f);
 
     constexpr int ticks = 11;
 
@@ -135,7 +135,7 @@ void PanelArt::paintKnobScale (juce::Graphics& g, juce::Point<float> centre, con
     const auto labelAt = [&] (const juce::String& text, float angle)
     {
         const auto at = centre.getPointOnCircumference (64.0f, angle);
-        style.engravedText (g, text, juce::Rectangle<float> (44.0f, 14.0f).withCentre (at.translated (0.0f, 6.0f)), 10.0f, ArtStyle::legendDim, 0.08f);
+        style.engravedText (g, text, juce::Rectangle<float> (44.0f, 14.0f).withCentre (at.translated (0.0f, 6.0f)), 11.5f, ArtStyle::legendDim, 0.08f);
     };
 
     labelAt (minLabel, KnobArt::startAngle);

@@ -15,7 +15,7 @@ juce::Image SelectorArt::ratio() const
     for (int i = 0; i < PanelLayout::ratioLabels.size(); ++i)
         buttons.add (PanelLayout::ratioQuickButton (i));
 
-    return build (PanelLayout::ratioLabels, buttons, 24.0f, 15.0f);
+    return build (PanelLayout::ratioLabels, buttons, 24.0f, 17.0f);
 }
 
 juce::Image SelectorArt::scHpf() const
@@ -25,7 +25,7 @@ juce::Image SelectorArt::scHpf() const
     for (int i = 0; i < PanelLayout::scHpfLabels.size(); ++i)
         buttons.add (PanelLayout::scHpfQuickButton (i));
 
-    return build (PanelLayout::scHpfLabels, buttons, 22.0f, 13.5f);
+    return build (PanelLayout::scHpfLabels, buttons, 22.0f, 15.0f);
 }
 
 juce::Image SelectorArt::build (const juce::StringArray& labels, const juce::Array<juce::Rectangle<float>>& buttons, float trackY, float labelHeight) const

@@ -138,14 +138,14 @@ juce::Image SwitchArt::copyButton() const
         ArtStyle::lamp (g, lampArea (cap, cap.getCentreX(), 16.0f), on ? ArtStyle::amber : ArtStyle::amberDark, on);
 
         const auto textArea = cap.withTrimmedTop (9.0f).withTrimmedBottom (1.0f);
-        paintLegend (g, "COPY", textArea.withHeight (textArea.getHeight() * 0.5f), 8.5f, ArtStyle::amber, on);
+        paintLegend (g, "COPY", textArea.withHeight (textArea.getHeight() * 0.5f), 9.0f, ArtStyle::amber, on);
 
         // "A > B" or "B > A": which slot the current settings are copied into.
         const auto row = textArea.withTrimmedTop (textArea.getHeight() * 0.5f);
         const auto from = fromB ? "B" : "A";
         const auto to = fromB ? "A" : "B";
-        paintLegend (g, from, row.withWidth (row.getWidth() * 0.38f), 9.5f, ArtStyle::amber, on);
-        paintLegend (g, to, row.withTrimmedLeft (row.getWidth() * 0.62f), 9.5f, ArtStyle::amber, on);
+        paintLegend (g, from, row.withWidth (row.getWidth() * 0.38f), 10.5f, ArtStyle::amber, on);
+        paintLegend (g, to, row.withTrimmedLeft (row.getWidth() * 0.62f), 10.5f, ArtStyle::amber, on);
 
         juce::Path arrow;
         const auto c = row.getCentre();
@@ -257,7 +257,7 @@ juce::Image SwitchArt::oversamplingTypeSelector() const
             const auto lit = position == frame;
             const auto column = cap.withX (cap.getX() + slot * (float) position).withWidth (slot);
             ArtStyle::lamp (g, lampArea (cap, column.getCentreX(), 9.0f), lit ? ArtStyle::amber : ArtStyle::amberDark, lit);
-            paintLegend (g, juce::String (position + 1), column.withTrimmedTop (9.0f).withTrimmedBottom (2.0f), 12.5f,
+            paintLegend (g, juce::String (position + 1), column.withTrimmedTop (9.0f).withTrimmedBottom (2.0f), 13.5f,
                          ArtStyle::amber, lit);
         } });
 }

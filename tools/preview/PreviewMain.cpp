@@ -254,6 +254,16 @@ juce::Image frameSheet()
     return sheet;
 }
 
+/** The panel at the editor's smallest size, 285 x 552, where a new instance opens. */
+juce::Image halfSize (const juce::Image& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth() / 2, panel.getHeight() / 2, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (panel, image.getBounds().toFloat());
+    return image;
+}
+
 /** Part of a panel image at twice its size. */
 juce::Image closeUp (const juce::Image& panel, juce::Rectangle<int> area)
 {
@@ -322,6 +332,7 @@ int main (int argc, char** argv)
     const auto engagedPanel = preview.render (engaged);
     const auto ok = writePng (folder.getChildFile ("panel_rest.png"), preview.render (rest))
                     && writePng (folder.getChildFile ("panel_engaged.png"), engagedPanel)
+                    && writePng (folder.getChildFile ("panel_engaged_small.png"), halfSize (engagedPanel))
                     && writePng (folder.getChildFile ("closeup_meters.png"), closeUp (engagedPanel, { 0, 0, 570, 410 }))
                     && writePng (folder.getChildFile ("closeup_controls.png"), closeUp (engagedPanel, { 0, 940, 570, 164 }))
                     && writePng (folder.getChildFile ("panel_bypassed.png"), preview.render (bypassed))
