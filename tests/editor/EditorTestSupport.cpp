@@ -1,0 +1,174 @@
+#include "editor/EditorTestSupport.h"
+
+#include "editor/controls/Artwork.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace EditorTest
+{
+void useEmbeddedFont()
+{
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (Artwork::typeface());
+}
+
+juce::Image render (juce::Component& component, juce::Colour background)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::Image drawnInto (int canvasWidth, int canvasHeight, const juce::Image& source, juce::Rectangle<float> area)
+{
+    juce::Image image (juce::Image::ARGB, canvasWidth, canvasHeight, true);
+    juce::Graphics g (image);
+    g.drawImage (source, area, juce::RectanglePlacement::stretchToFit);
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return false;
+
+    return true;
+}
+
+bool isBlank (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                return false;
+
+    return true;
+}
+
+void saveForInspection (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png");
+    file.deleteFile();
+
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+//==============================================================================
+namespace
+{
+    // A bare X server (Xvfb without a window manager) has none of the window-manager atoms
+    // yet, and the framework sets or reads such properties on every window it opens: the
+    // server refuses them and Xlib ends the process. Creating the atoms before the framework
+    // connects avoids that; this connection stays open, so the server keeps them.
+    struct WindowManagerAtoms
+    {
+        WindowManagerAtoms()
+        {
+            const auto* displayName = std::getenv ("DISPLAY");
+            auto* x11 = displayName != nullptr ? dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL) : nullptr;
+
+            if (x11 == nullptr)
+                return;
+
+            using OpenDisplay = void* (*) (const char*);
+            using InternAtom = unsigned long (*) (void*, const char*, int);
+            const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+            const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+            if (openDisplay == nullptr || internAtom == nullptr)
+                return;
+
+            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
+                                              "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+
+            if (auto* display = openDisplay (displayName))
+                for (const auto* name : names)
+                    internAtom (display, name, 0);
+        }
+    };
+
+    const WindowManagerAtoms windowManagerAtoms;
+
+    // Event times only ever grow, across tests too, so the framework never sees time go back.
+    juce::int64 nextEventTime (juce::int64 delayMs)
+    {
+        static juce::int64 clock = juce::Time::currentTimeMillis();
+        clock += delayMs;
+        return clock;
+    }
+
+    constexpr juce::int64 sameGesture = 10;
+    constexpr juce::int64 newGesture = 1000;
+} // namespace
+
+OnScreen::OnScreen (juce::Component& content, int windowWidth, int windowHeight)
+{
+    holder.setBounds (100, 100, juce::jmax (windowWidth, content.getRight()), juce::jmax (windowHeight, content.getBottom()));
+    holder.addAndMakeVisible (content);
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+}
+
+OnScreen::~OnScreen()
+{
+    leave();
+    holder.removeAllChildren();
+}
+
+void OnScreen::move (juce::Point<float> position)
+{
+    send (position, {}, sameGesture);
+}
+
+void OnScreen::press (juce::Point<float> position, juce::ModifierKeys::Flags button)
+{
+    send (position, {}, newGesture);
+    send (position, juce::ModifierKeys (button), sameGesture);
+}
+
+void OnScreen::drag (juce::Point<float> position, juce::ModifierKeys::Flags button)
+{
+    send (position, juce::ModifierKeys (button), sameGesture);
+}
+
+void OnScreen::release (juce::Point<float> position)
+{
+    send (position, {}, sameGesture);
+}
+
+void OnScreen::click (juce::Point<float> position, juce::ModifierKeys::Flags button)
+{
+    press (position, button);
+    release (position);
+}
+
+void OnScreen::leave()
+{
+    send ({ -50.0f, -50.0f }, {}, sameGesture);
+}
+
+void OnScreen::send (juce::Point<float> position, juce::ModifierKeys mods, juce::int64 delayMs)
+{
+    if (auto* peer = holder.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                position,
+                                mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation,
+                                nextEventTime (delayMs));
+}
+} // namespace EditorTest
