@@ -6,7 +6,7 @@
 
 namespace
 {
-struct StripSpec
+struct StripLayout
 {
     const char* resourceName;
     int width;
@@ -15,7 +15,7 @@ struct StripSpec
 };
 
 // Every embedded image with the size and frame layout that the controls cut it into.
-const std::vector<StripSpec> strips {
+const std::vector<StripLayout> strips {
     { "button_2_png", 49, 84, 2 },
     { "button_3_png", 45, 76, 2 },
     { "button_4_png", 45, 76, 2 },
@@ -82,33 +82,33 @@ bool hasVisiblePixels (const juce::Image& image)
 
 TEST (Artwork, EveryStripIsEmbeddedWithItsSizeAndFrameLayout)
 {
-    for (const auto& spec : strips)
+    for (const auto& layout : strips)
     {
-        SCOPED_TRACE (spec.resourceName);
-        ASSERT_TRUE (Artwork::has (spec.resourceName));
+        SCOPED_TRACE (layout.resourceName);
+        ASSERT_TRUE (Artwork::has (layout.resourceName));
 
-        const auto image = Artwork::image (spec.resourceName);
+        const auto image = Artwork::image (layout.resourceName);
         ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), spec.width);
-        EXPECT_EQ (image.getHeight(), spec.height);
-        EXPECT_EQ (image.getHeight() % spec.frames, 0);
+        EXPECT_EQ (image.getWidth(), layout.width);
+        EXPECT_EQ (image.getHeight(), layout.height);
+        EXPECT_EQ (image.getHeight() % layout.frames, 0);
     }
 }
 
 TEST (Artwork, FramesDrawSomething)
 {
-    for (const auto& spec : strips)
+    for (const auto& layout : strips)
     {
-        SCOPED_TRACE (spec.resourceName);
-        const auto image = Artwork::image (spec.resourceName);
+        SCOPED_TRACE (layout.resourceName);
+        const auto image = Artwork::image (layout.resourceName);
 
         // The arc's rest frame is the only one left empty: no lamp of it is lit.
-        const auto first = juce::String (spec.resourceName) == "meter_arc_png" ? 1 : 0;
+        const auto first = juce::String (layout.resourceName) == "meter_arc_png" ? 1 : 0;
 
-        for (int frame = first; frame < spec.frames; frame += juce::jmax (1, spec.frames / 12))
-            EXPECT_TRUE (hasVisiblePixels (frameOf (image, spec.frames, frame))) << "frame " << frame;
+        for (int frame = first; frame < layout.frames; frame += juce::jmax (1, layout.frames / 12))
+            EXPECT_TRUE (hasVisiblePixels (frameOf (image, layout.frames, frame))) << "frame " << frame;
 
-        EXPECT_TRUE (hasVisiblePixels (frameOf (image, spec.frames, spec.frames - 1)));
+        EXPECT_TRUE (hasVisiblePixels (frameOf (image, layout.frames, layout.frames - 1)));
     }
 }
 
