@@ -1,0 +1,85 @@
+#include "engine/dsp/FIRDecimator.h"
+
+void FIRDecimator::design (double hostRate, double cutoff, int decimationFactor, int numTaps)
+{
+    sampleRate = hostRate;
+    factor = juce::jmax (1, decimationFactor);
+    inputRate = (double) factor * sampleRate;
+
+    // an odd tap count, so the centre lies on a tap
+    const auto numTapsOdd = (juce::int64) numTaps + (juce::int64) (numTaps % 2) + 1;
+    const auto centre = (numTapsOdd - 1) / 2;
+
+    // leading zeros make the length a multiple of the factor
+    const auto leadingZeros = factor - (numTapsOdd % factor);
+    length = leadingZeros + numTapsOdd;
+
+    const auto normalisedCutoff = ((0.5 * sampleRate + cutoff) / 2.0) / ((double) factor * sampleRate);
+    const auto omega = juce::MathConstants<double>::twoPi * normalisedCutoff;
+
+    coefficients.assign ((size_t) length, 0.0);
+    double sum = 0.0;
+
+    for (juce::int64 n = 0; n < numTapsOdd; ++n)
+    {
+        // the exact Blackman window
+        const auto phase = juce::MathConstants<double>::twoPi * (double) n / (double) (numTapsOdd - 1);
+        const auto window = 0.42659071367153911 - 0.49656061908856405 * std::cos (phase) + 0.076848667239896815 * std::cos (2.0 * phase);
+
+        const auto offset = (double) (n - centre);
+        const auto tap = n == centre ? omega : window * std::sin (offset * omega) / offset;
+
+        coefficients[(size_t) (leadingZeros + n)] = tap;
+        sum += tap;
+    }
+
+    // unity gain at DC; the scale is rounded to single precision like the rest of the type-0 path
+    const auto scale = (double) (float) (1.0 / sum);
+
+    for (auto& c : coefficients)
+        c *= scale;
+
+    history.assign ((size_t) (2 * length), 0.0);
+    writeIndex = 0;
+}
+
+void FIRDecimator::reset() noexcept
+{
+    std::fill (history.begin(), history.end(), 0.0);
+    writeIndex = 0;
+}
+
+//==============================================================================
+void FIRDecimator::writeInput (double sample) noexcept
+{
+    history[(size_t) writeIndex] = sample;
+    history[(size_t) (writeIndex + length)] = sample;
+
+    if (++writeIndex == length)
+        writeIndex = 0;
+}
+
+double FIRDecimator::convolve() const noexcept
+{
+    const auto* oldestFirst = history.data() + writeIndex;
+    double y = 0.0;
+
+    for (juce::int64 j = 0; j < length; ++j)
+        y += coefficients[(size_t) j] * oldestFirst[j];
+
+    return y;
+}
+
+void FIRDecimator::process (const double* input, double* output, int numOutputSamples) noexcept
+{
+    if (length == 0)
+        return;
+
+    for (int i = 0; i < numOutputSamples; ++i)
+    {
+        for (juce::int64 r = 0; r < factor; ++r)
+            writeInput (*input++);
+
+        output[i] = convolve();
+    }
+}

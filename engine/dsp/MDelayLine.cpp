@@ -1,0 +1,78 @@
+#include "engine/dsp/MDelayLine.h"
+
+MDelayLine::MDelayLine (int maximumDelayInSamples)
+{
+    allocate (minimumChannels, juce::jmax (4, maximumDelayInSamples + 1));
+}
+
+void MDelayLine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    allocate (juce::jmax (minimumChannels, (int) spec.numChannels), juce::jmax (4, (int) spec.sampleRate));
+
+    // a delay set against the old capacity must still fit the new one
+    for (auto& d : delay)
+        d = juce::jlimit (0.0, (double) (capacity - 1), d);
+}
+
+void MDelayLine::allocate (int numChannels, int newCapacity)
+{
+    capacity = newCapacity;
+    buffer.setSize (numChannels, capacity);
+    writePos.assign ((size_t) numChannels, 0);
+    readPos.assign ((size_t) numChannels, 0);
+    reset();
+}
+
+void MDelayLine::reset() noexcept
+{
+    std::fill (writePos.begin(), writePos.end(), 0);
+    std::fill (readPos.begin(), readPos.end(), 0);
+    buffer.clear();
+}
+
+//==============================================================================
+void MDelayLine::setTargetDelay (double delayInSamples, int channel) noexcept
+{
+    const auto limited = juce::jlimit (0.0, (double) (capacity - 1), delayInSamples);
+
+    if (channel == 0 || channel == -1)
+        delay[0] = limited;
+
+    if (channel == 1 || channel == -1)
+        delay[1] = limited;
+}
+
+//==============================================================================
+void MDelayLine::pushSample (int channel, double sample) noexcept
+{
+    auto& pos = writePos[(size_t) channel];
+    buffer.setSample (channel, pos, sample);
+    pos = (pos - 1 + capacity) % capacity;
+}
+
+double MDelayLine::popSample (int channel) noexcept
+{
+    auto& pos = readPos[(size_t) channel];
+    delayInt[channel] = (int) delay[channel];
+    const auto result = buffer.getSample (channel, (pos + delayInt[channel]) % capacity);
+    pos = (pos - 1 + capacity) % capacity;
+    return result;
+}
+
+void MDelayLine::process (juce::AudioBuffer<double>& io) noexcept
+{
+    io.setNotClear();
+    const auto numChannels = juce::jmin (2, io.getNumChannels(), buffer.getNumChannels());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = io.getWritePointer (channel);
+
+        for (int i = 0; i < io.getNumSamples(); ++i)
+        {
+            pushSample (channel, samples[i]);
+            samples[i] = popSample (channel);
+        }
+    }
+}

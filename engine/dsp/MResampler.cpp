@@ -1,0 +1,83 @@
+#include "engine/dsp/MResampler.h"
+
+void MResampler::setRatio (float newRatio) noexcept
+{
+    ratio = juce::jmax (1.0f, newRatio);
+    inverseRatio = 1.0f / ratio;
+}
+
+void MResampler::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+
+    interpolators.clear();
+
+    for (juce::uint32 channel = 0; channel < spec.numChannels; ++channel)
+        interpolators.add (new juce::ZeroOrderHoldInterpolator())->reset();
+
+    const auto numChannels = (int) spec.numChannels;
+    inputBuffer.setSize (numChannels, (int) spec.maximumBlockSize);
+    upBuffer.setSize (numChannels, (int) ((float) spec.maximumBlockSize * ratio));
+    inputBuffer.clear();
+    upBuffer.clear();
+
+    const auto cutoff = (double) cutoffFraction * spec.sampleRate;
+    decimators[0].design (spec.sampleRate, cutoff, (int) ratio, (int) numTaps);
+
+    if (spec.numChannels == 2)
+        decimators[1].design (spec.sampleRate, cutoff, (int) ratio, (int) numTaps);
+}
+
+void MResampler::reset() noexcept
+{
+    for (auto* interpolator : interpolators)
+        interpolator->reset();
+
+    for (auto& decimator : decimators)
+        decimator.reset();
+}
+
+//==============================================================================
+void MResampler::processUp (const juce::AudioBuffer<double>& in, juce::AudioBuffer<double>& out) noexcept
+{
+    jassert (in.getNumSamples() <= inputBuffer.getNumSamples());
+
+    const auto numSamples = juce::jmin (in.getNumSamples(), inputBuffer.getNumSamples());
+    const auto numUpSamples = juce::jmin ((int) ((float) numSamples * ratio), out.getNumSamples());
+    const auto numChannels = juce::jmin (in.getNumChannels(), interpolators.size());
+
+    upBuffer.clear();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* single = inputBuffer.getWritePointer (channel);
+        const auto* source = in.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            single[i] = (float) source[i];
+
+        interpolators.getUnchecked (channel)->process ((double) inverseRatio, single, upBuffer.getWritePointer (channel), numUpSamples);
+    }
+
+    for (int channel = 0; channel < juce::jmin (out.getNumChannels(), upBuffer.getNumChannels()); ++channel)
+    {
+        const auto* up = upBuffer.getReadPointer (channel);
+        auto* destination = out.getWritePointer (channel);
+
+        for (int i = 0; i < numUpSamples; ++i)
+            destination[i] = (double) up[i];
+    }
+}
+
+void MResampler::processDown (juce::AudioBuffer<double>& out, const juce::dsp::AudioBlock<double>& up) noexcept
+{
+    const auto numChannels = (int) up.getNumChannels();
+
+    if (numChannels != 1 && numChannels != 2)
+        return;
+
+    const auto numSamples = juce::jmin (out.getNumSamples(), (int) up.getNumSamples() / juce::jmax (1, (int) ratio));
+
+    for (int channel = 0; channel < juce::jmin (numChannels, out.getNumChannels()); ++channel)
+        decimators[channel].process (up.getChannelPointer ((size_t) channel), out.getWritePointer (channel), numSamples);
+}
