@@ -34,6 +34,7 @@ PluginProcessor::PluginProcessor()
     , parameters (*this, &undoManager, juce::Identifier (StateIds::stateType), createParameterLayout())
 {
     updateHostInfo();
+    subProcessor.setNumChannels (getMainBusNumInputChannels());
     meters.resetMeterSmoothers (spec);
 
     for (const auto& id : parameterIds)
@@ -167,15 +168,70 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     spec = { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) juce::jmax (1, getMainBusNumInputChannels()) };
+    allocateBlockBuffers();
+
+    subProcessor.prepare (spec);
+
+    outputLowPass.prepare (spec);
+    outputLowPass.q[0] = outputLowPass.q[1] = 0.707f;
+    outputLowPass.updateCoefficients();
+    outputLowPass.setFrequency (31100.0f, 31100.0f);
+
+    dryWet->prepare (spec);
 
     meters.resetMeterSmoothers (spec);
     startTimer (meterTimer, 50);
     meters.prepareMeters (spec);
 
+    prepareBandStage();
     resendAllParameters();
 
     if (isAaxWrapper())
         startTimer (gainReductionTimer, 50);
+
+    // the second ratio table and the second side-chain high-pass table
+    subProcessor.setParameter (SubProcessor::ratioTableSelect, 1.0f);
+    subProcessor.setParameter (SubProcessor::hpfTableSelect, 1.0f);
+}
+
+void PluginProcessor::allocateBlockBuffers()
+{
+    const auto samples = (int) spec.maximumBlockSize;
+    const auto mainChannels = juce::jmax (2, (int) spec.numChannels);
+    const auto hostChannels = juce::jmax (4, getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    for (auto* buffer : { &blockBuffer, &sideChainBuffer, &widenedSideChain, &dryBuffer, &workBuffer, &bandDetectorInput })
+    {
+        buffer->setSize (mainChannels, samples);
+        buffer->clear();
+    }
+
+    hostCopy.setSize (hostChannels, samples);
+    hostCopy.clear();
+}
+
+void PluginProcessor::prepareBandStage()
+{
+    bandStage.prepare (spec);
+
+    // setting 8, the ratio, comes from the Ratio parameter
+    const std::pair<int, float> settings[] = {
+        { 0, 1.0f },
+        { 1, 130.155f },
+        { 2, 1.0f },
+        { 3, 0.0f },
+        { 4, 0.0f },
+        { 5, stageLevel },
+        { 6, 24.1f },
+        { 7, 5.3f },
+        { 9, 0.0f },
+        { 10, 320.31f },
+        { 11, 60.0f },
+        { 12, 0.0f },
+    };
+
+    for (const auto& [index, value] : settings)
+        bandStage.setParameter (index, value);
 }
 
 void PluginProcessor::resendAllParameters()
@@ -185,11 +241,211 @@ void PluginProcessor::resendAllParameters()
             parameterChanged (id, value->load());
 }
 
-// Until the block chain is wired in, audio passes through untouched.
-void PluginProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
-void PluginProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
-void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+template <typename Process>
+void PluginProcessor::forEachPreparedChunk (juce::AudioBuffer<double>& buffer, Process&& process) noexcept
+{
+    const auto total = buffer.getNumSamples();
+    const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
+
+    if (total <= chunk)
+    {
+        process (buffer);
+        return;
+    }
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        // refers to the host's samples; up to 32 channels this allocates nothing
+        juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, juce::jmin (chunk, total - start));
+        process (piece);
+    }
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() == 0)
+        return;
+
+    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<double>& piece)
+                          { processAudio (piece); });
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto total = buffer.getNumSamples();
+    const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
+    const auto channels = juce::jmin (buffer.getNumChannels(), hostCopy.getNumChannels());
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        const auto length = juce::jmin (chunk, total - start);
+        hostCopy.setSize (channels, length, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                hostCopy.setSample (c, i, (double) buffer.getSample (c, start + i));
+
+        processAudio (hostCopy);
+
+        buffer.clear (start, length);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, start + i, (float) hostCopy.getSample (c, i));
+    }
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() > 0 && oversampling.load() != 0.0f)
+        delayLikeTheProcessedSignal (buffer);
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() == 0 || oversampling.load() == 0.0f)
+        return;
+
+    const auto total = buffer.getNumSamples();
+    const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
+    const auto channels = juce::jmin (buffer.getNumChannels(), hostCopy.getNumChannels());
+
+    for (int start = 0; start < total; start += chunk)
+    {
+        const auto length = juce::jmin (chunk, total - start);
+        hostCopy.setSize (channels, length, false, false, true);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                hostCopy.setSample (c, i, (double) buffer.getSample (c, start + i));
+
+        delayLikeTheProcessedSignal (hostCopy);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, start + i, (float) hostCopy.getSample (c, i));
+    }
+}
+
+void PluginProcessor::delayLikeTheProcessedSignal (juce::AudioBuffer<double>& buffer) noexcept
+{
+    // a latency change made since the last block must reach the delay lines first
+    subProcessor.applyPendingSettings();
+
+    const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
+    juce::AudioBuffer<double> main (buffer.getArrayOfWritePointers(), mainChannels, buffer.getNumSamples());
+    subProcessor.getOversampler().delayLines[0]->process (main);
+}
+
+void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto m = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+    const auto oversamplingOn = oversampling.load() != 0.0f;
+    const auto preparedChannels = (int) spec.numChannels;
+
+    blockBuffer.setSize (m, n, false, false, true);
+
+    for (int c = 0; c < m; ++c)
+        blockBuffer.copyFrom (c, 0, buffer, c, 0, n);
+
+    subProcessor.applyPendingSettings();
+    selectSideChain (buffer, m);
+    inputGainSideChain->process (sideChainBuffer);
+
+    dryBuffer.makeCopyOf (blockBuffer, true);
+
+    if (oversamplingOn)
+        subProcessor.getOversampler().delayLines[0]->process (dryBuffer);
+
+    meters.measureInputLeft (blockBuffer, getMainBusNumInputChannels());
+    meters.measureInputRight (blockBuffer, getMainBusNumInputChannels());
+    LevelMeters::updateAveragedLevel (blockBuffer, 0, meters.rmsInputLeft, preparedChannels);
+    LevelMeters::updateAveragedLevel (blockBuffer, 1, meters.rmsInputRight, preparedChannels);
+
+    processCore (blockBuffer);
+
+    meters.measureOutputLeft (blockBuffer, getMainBusNumInputChannels());
+    meters.measureOutputRight (blockBuffer, getMainBusNumInputChannels());
+    LevelMeters::updateAveragedLevel (blockBuffer, 0, meters.rmsOutputLeft, preparedChannels);
+    LevelMeters::updateAveragedLevel (blockBuffer, 1, meters.rmsOutputRight, preparedChannels);
+
+    if (bypass.load() != 0.0f)
+        blockBuffer.makeCopyOf (dryBuffer, true);
+
+    buffer.clear();
+
+    if (! blockBuffer.hasBeenCleared())
+        for (int c = 0; c < m; ++c)
+            buffer.copyFrom (c, 0, blockBuffer, c, 0, n);
+}
+
+void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, int m) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    const auto sideChainChannels = getBusCount (true) >= 2 ? getChannelCountOfBus (true, 1) : 0;
+
+    if (sideChainChannels <= 0 || sideChain.load() == 0.0f)
+    {
+        // the compressor listens to its own input
+        sideChainBuffer.makeCopyOf (blockBuffer, true);
+        return;
+    }
+
+    if (! sideChainBuffer.hasBeenCleared())
+        sideChainBuffer.clear();
+
+    const auto k = sideChainChannels > m ? m : 1;
+    sideChainBuffer.setSize (k, n, false, false, true);
+
+    for (int i = 0; i < k; ++i)
+    {
+        if (m + i < buffer.getNumChannels())
+            sideChainBuffer.copyFrom (i, 0, buffer, m + i, 0, n);
+        else
+            sideChainBuffer.clear (i, 0, n);
+    }
+
+    if (sideChainBuffer.getNumChannels() == 1 && blockBuffer.getNumChannels() >= 2)
+    {
+        widenedSideChain.setSize (blockBuffer.getNumChannels(), n, false, false, true);
+
+        for (int c = 0; c < widenedSideChain.getNumChannels(); ++c)
+            widenedSideChain.copyFrom (c, 0, sideChainBuffer, 0, 0, n);
+
+        sideChainBuffer.makeCopyOf (widenedSideChain, true);
+    }
+}
+
+void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
+{
+    workBuffer.makeCopyOf (block, true);
+    inputGainMain->process (workBuffer);
+
+    bandDetectorInput.makeCopyOf (workBuffer, true);
+    bandStage.process (workBuffer, bandDetectorInput);
+
+    // the dry signal for the mixer waits as long as the oversampled wet one
+    if (oversampling.load() != 0.0f)
+        subProcessor.getOversampler().delayLines[1]->process (block);
+
+    subProcessor.process (workBuffer, sideChainBuffer);
+    outputGainStage->process (workBuffer);
+
+    if (spec.sampleRate > 48000.0)
+        outputLowPass.process (workBuffer);
+
+    dryWet->getWetBuffer().makeCopyOf (workBuffer, true);
+    dryWet->process (block);
+
+    if (phaseFlip.load() != 0.0f)
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            juce::FloatVectorOperations::negate (block.getWritePointer (c), block.getReadPointer (c), block.getNumSamples());
+
+        block.setNotClear();
+    }
+}
 
 //==============================================================================
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -197,31 +453,95 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (modifiedTimerRunning)
         modifiedPending = true;
 
-    const std::pair<const juce::String*, std::atomic<float>*> mirrors[] = {
-        { &ParamIds::bypass, &bypass },
-        { &ParamIds::phaseFlip, &phaseFlip },
-        { &ParamIds::oversampling, &oversampling },
-        { &ParamIds::oversamplingType, &oversamplingType },
-        { &ParamIds::sideChain, &sideChain },
-        { &ParamIds::attack, &attack },
-        { &ParamIds::release, &release },
-        { &ParamIds::ratio, &ratio },
-        { &ParamIds::inputGain, &inputGain },
-        { &ParamIds::outputGain, &outputGain },
-        { &ParamIds::mix, &mix },
-        { &ParamIds::scHpf, &scHpf },
-        { &ParamIds::subSwitch, &subSwitch },
-        { &ParamIds::hammerSwitch, &hammerSwitch },
-    };
+    const auto v = newValue;
+    const auto& id = parameterID;
 
-    for (const auto& [id, mirror] : mirrors)
+    // the arithmetic stays in single precision: presets and the sound rely on its exact results
+    const auto timeScale = [] (float x)
+    { return (x + 100.0f) * 1.95f / 200.0f + 0.05f; };
+    const auto gainOf = [] (float db)
+    { return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f; };
+
+    if (id == ParamIds::bypass)
+        bypass = v;
+    else if (id == ParamIds::phaseFlip)
+        phaseFlip = v;
+    else if (id == ParamIds::oversampling)
     {
-        if (parameterID == *id)
-        {
-            mirror->store (newValue);
-            return;
-        }
+        oversampling = v;
+        subProcessor.setParameter (SubProcessor::oversamplingOn, v);
+        updateLatency();
     }
+    else if (id == ParamIds::oversamplingType)
+    {
+        oversamplingType = v;
+        subProcessor.setParameter (SubProcessor::oversamplingType, v);
+        updateLatency();
+    }
+    else if (id == ParamIds::attack)
+    {
+        attack = v;
+        subProcessor.setParameter (SubProcessor::attack, timeScale (v));
+    }
+    else if (id == ParamIds::release)
+    {
+        release = v;
+        subProcessor.setParameter (SubProcessor::release, timeScale (v));
+    }
+    else if (id == ParamIds::ratio)
+    {
+        ratio = v;
+        const auto step = juce::jlimit (0, ValueTables::ratioValuesA.size() - 1, (int) v);
+        subProcessor.setParameter (SubProcessor::ratioIndex, v);
+        bandStage.setParameter (8, ValueTables::ratioValuesA[step]);
+        subProcessor.setParameter (SubProcessor::kneeControl, v);
+        subProcessor.setParameter (SubProcessor::detectorControl, v * 10.0f / 6.0f);
+    }
+    else if (id == ParamIds::inputGain)
+    {
+        inputGain = v;
+        inputGainMain->setTargetGain ((double) gainOf (v));
+        inputGainSideChain->setTargetGain ((double) gainOf (v));
+    }
+    else if (id == ParamIds::outputGain)
+    {
+        outputGain = v;
+        outputGainStage->setTargetGain ((double) gainOf (v));
+    }
+    else if (id == ParamIds::mix)
+    {
+        mix = v;
+        const auto dryShare = parameterEnabled[3] != 0 ? v / 100.0f : 0.0f;
+        dryWet->setWetProportion ((double) juce::jlimit (0.0f, 1.0f, 1.0f - dryShare));
+    }
+    else if (id == ParamIds::scHpf)
+    {
+        scHpf = v;
+        subProcessor.setParameter (SubProcessor::hpfIndex, v);
+    }
+    else if (id == ParamIds::sideChain)
+    {
+        sideChain = v;
+        subProcessor.setParameter (SubProcessor::scSwitch, v);
+    }
+    else if (id == ParamIds::subSwitch)
+    {
+        subSwitch = v;
+        subProcessor.setParameter (SubProcessor::subSwitch, v);
+    }
+    else if (id == ParamIds::hammerSwitch)
+    {
+        hammerSwitch = v;
+        subProcessor.setParameter (SubProcessor::hammer, v);
+    }
+}
+
+void PluginProcessor::updateLatency()
+{
+    const auto latency = oversampling.load() == 0.0f ? 0 : (int) subProcessor.getLatencySamples();
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void PluginProcessor::setParameterEnabled (juce::String parameterID, int enabled)
@@ -232,6 +552,9 @@ void PluginProcessor::setParameterEnabled (juce::String parameterID, int enabled
         return;
 
     parameterEnabled[(size_t) index] = enabled;
+
+    if (index == 0)
+        subProcessor.setSideChainHighPassEnabled (enabled);
 
     if (index == 3)
         parameterChanged (ParamIds::mix, mix.load());
@@ -266,6 +589,25 @@ void PluginProcessor::timerCallback (int timerID)
         markModifiedIfPending();
     else if (timerID == meterTimer)
         meters.advancePeakMeters ((int) (float) (spec.sampleRate * 0.1));
+    else if (timerID == gainReductionTimer)
+        sendGainReductionToHost();
+}
+
+float PluginProcessor::gainReductionMeterValue (float reductionDb)
+{
+    const auto x = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 35.0f, reductionDb) / 35.0f);
+    return std::pow (x, 0.43f);
+}
+
+void PluginProcessor::sendGainReductionToHost()
+{
+    const auto y = gainReductionMeterValue ((float) subProcessor.getGainReductionDisplay());
+
+    if (auto* parameter = parameters.getParameter (ParamIds::gainReduction))
+    {
+        parameter->setValue (y);
+        parameter->sendValueChangedMessageToListeners (y);
+    }
 }
 
 void PluginProcessor::markModifiedIfPending()

@@ -6,6 +6,11 @@
 #include "engine/LevelMeters.h"
 #include "engine/PresetStore.h"
 #include "engine/SharedSettings.h"
+#include "engine/dsp/DryWetStage.h"
+#include "engine/dsp/MFilter.h"
+#include "engine/dsp/RampedGain.h"
+#include "engine/dsp/SubProcessor.h"
+#include "engine/dsp/V31.h"
 
 /** Marvolt's audio processor: the parameters and state of one instance, its DSP units, the
     meter values the editor reads, the flags through which editor and engine talk, and the A/B
@@ -115,10 +120,24 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     bool nonParameterEditPending = false;
 
+    juce::AudioBuffer<double> dryBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    juce::AudioBuffer<double> workBuffer;
+
+    //==============================================================================
+    // the DSP units, in the order the block chain runs them
+    SubProcessor subProcessor { SubProcessor::engineName };
+    std::unique_ptr<RampedGain> inputGainMain = RampedGain::create();
+    std::unique_ptr<RampedGain> inputGainSideChain = RampedGain::create();
+    std::unique_ptr<RampedGain> outputGainStage = RampedGain::create();
+    std::unique_ptr<DryWetStage> dryWet = std::make_unique<DryWetStage> (4);
+    MFilter outputLowPass { MFilter::lowPass };
 
     /** Input and output level meters, read by the editor's value suppliers. */
     LevelMeters meters;
+
+    V31 bandStage;
+    juce::AudioBuffer<double> sideChainBuffer;
 
     /** Enable flags of Sc/HPF, IN, Out and Mix, in that order. */
     std::array<std::atomic<int>, 4> parameterEnabled { 1, 1, 1, 1 };
@@ -134,6 +153,11 @@ public:
 
     bool isAaxWrapper() const;
 
+    /** The AAX gain-reduction meter's normalised value for a reduction in dB: 0 to 35 dB,
+        shaped by a power of 0.43.
+    */
+    static float gainReductionMeterValue (float reductionDb);
+
 private:
     //==============================================================================
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -147,6 +171,38 @@ private:
 
     void markModifiedIfPending();
     void resendAllParameters();
+    void allocateBlockBuffers();
+    void prepareBandStage();
+    void updateLatency();
+    void sendGainReductionToHost();
+
+    //==============================================================================
+    /** One host block of at most the prepared size: buses, side chain, dry copy, meters and
+        bypass around processCore. Audio thread.
+    */
+    void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** The processing chain proper, in place on the block buffer. Audio thread. */
+    void processCore (juce::AudioBuffer<double>& block) noexcept;
+
+    /** Fills the side-chain buffer for a block: the side-chain bus when it is switched on and
+        present, else the main input. Audio thread.
+    */
+    void selectSideChain (const juce::AudioBuffer<double>& buffer, int mainChannels) noexcept;
+
+    /** Runs the oversampler's first latency delay line over the main channels, so that a
+        bypassed signal lines up with a processed one. Audio thread.
+    */
+    void delayLikeTheProcessedSignal (juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Calls process for consecutive pieces of at most the prepared block size, so that a host
+        block longer than it was prepared for needs no new memory. Audio thread.
+    */
+    template <typename Process>
+    void forEachPreparedChunk (juce::AudioBuffer<double>& buffer, Process&& process) noexcept;
+
+    // block buffers, sized in prepareToPlay so that no block allocates
+    juce::AudioBuffer<double> blockBuffer, widenedSideChain, bandDetectorInput, hostCopy;
 
     SharedSettings sharedSettings { presetStore };
     std::atomic<bool> modifiedTimerRunning { false };

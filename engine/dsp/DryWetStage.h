@@ -30,6 +30,9 @@ public:
     */
     void setWetProportion (double wetProportion) noexcept;
 
+    /** The wet share last set, which the next block uses. Any thread. */
+    double getWetProportion() const noexcept { return pendingWetProportion.load(); }
+
     //==============================================================================
     /** The buffer the caller fills with the wet signal before process(). */
     juce::AudioBuffer<double>& getWetBuffer() noexcept { return wetBuffer; }

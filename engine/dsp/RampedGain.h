@@ -24,6 +24,9 @@ public:
     /** The gain the next block starts from. */
     double getCurrentGain() const noexcept { return current.load(); }
 
+    /** The gain the next block ramps to. Any thread. */
+    double getTargetGain() const noexcept { return target.load(); }
+
     //==============================================================================
     /** Ramps every channel in place from the current gain to the target; a buffer marked clear
         is left as it is, but the gain still moves on. Audio thread, noexcept.

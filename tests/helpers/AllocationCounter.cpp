@@ -29,12 +29,65 @@ void AllocationCounter::noteAllocation() noexcept
 }
 
 //==============================================================================
-// The replaced global allocation functions: every form of new ends up here.
+// JUCE's buffers and arrays allocate with malloc, not new, so without a sanitizer (which owns
+// malloc itself) the C allocation functions are replaced too, forwarding to glibc's own. Then
+// operator new counts through malloc; with a sanitizer it counts for itself.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool countsMalloc = false;
+#else
+constexpr bool countsMalloc = true;
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : 12; // ENOMEM
+    }
+}
+#endif
+
 namespace
 {
+void noteNew() noexcept
+{
+    if (! countsMalloc)
+        AllocationCounter::noteAllocation();
+}
+
 void* countedAllocation (std::size_t size)
 {
-    AllocationCounter::noteAllocation();
+    noteNew();
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -44,7 +97,7 @@ void* countedAllocation (std::size_t size)
 
 void* countedAlignedAllocation (std::size_t size, std::align_val_t alignment)
 {
-    AllocationCounter::noteAllocation();
+    noteNew();
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
 
@@ -53,20 +106,18 @@ void* countedAlignedAllocation (std::size_t size, std::align_val_t alignment)
 
     throw std::bad_alloc();
 }
+
+void* countedNothrowAllocation (std::size_t size) noexcept
+{
+    noteNew();
+    return std::malloc (size == 0 ? 1 : size);
+}
 } // namespace
 
 void* operator new (std::size_t size) { return countedAllocation (size); }
 void* operator new[] (std::size_t size) { return countedAllocation (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    AllocationCounter::noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    AllocationCounter::noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedNothrowAllocation (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedNothrowAllocation (size); }
 void* operator new (std::size_t size, std::align_val_t alignment) { return countedAlignedAllocation (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return countedAlignedAllocation (size, alignment); }
 

@@ -34,6 +34,8 @@ std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (double sampleRate
     if (instance != nullptr && prepare)
         instance->prepareToPlay (sampleRate, blockSize);
 
+    deliverPendingMessages();
+
     return instance;
 }
 
@@ -54,4 +56,12 @@ void HostedPlugin::setNormalised (juce::AudioPluginInstance& instance, const juc
         parameter->setValueNotifyingHost (normalised);
         parameter->endChangeGesture();
     }
+
+    deliverPendingMessages();
+}
+
+void HostedPlugin::deliverPendingMessages()
+{
+    // a plug-in tells its host about a new latency through the message thread
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }

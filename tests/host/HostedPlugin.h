@@ -17,6 +17,11 @@ public:
     /** The parameter with this VST3 parameter name. */
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
 
-    /** Sets a parameter from its normalised value, as a host's automation does. */
+    /** Sets a parameter from its normalised value, as a host's automation does, and lets the
+        plug-in's messages arrive.
+    */
     static void setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float normalised);
+
+    /** Runs the message loop briefly, so that what the plug-in posts reaches the host. */
+    static void deliverPendingMessages();
 };
