@@ -16,6 +16,10 @@ void fillWithSignal (juce::AudioBuffer<double>& buffer, int64_t& position)
 
 TEST (AllocationCounterCheck, SeesTheAllocationsOfJuceBuffers)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer owns malloc: only operator new is counted in this build";
+#endif
+
     AllocationCounter::ScopedCount count;
     juce::AudioBuffer<double> buffer (2, 1000);
     juce::Array<int> array;
