@@ -272,27 +272,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto total = buffer.getNumSamples();
-    const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
-    const auto channels = juce::jmin (buffer.getNumChannels(), hostCopy.getNumChannels());
-
-    for (int start = 0; start < total; start += chunk)
-    {
-        const auto length = juce::jmin (chunk, total - start);
-        hostCopy.setSize (channels, length, false, false, true);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                hostCopy.setSample (c, i, (double) buffer.getSample (c, start + i));
-
-        processAudio (hostCopy);
-
-        buffer.clear (start, length);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, start + i, (float) hostCopy.getSample (c, i));
-    }
+    forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
+                                   { processAudio (piece); });
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
@@ -303,9 +284,14 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, j
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.getNumSamples() == 0 || oversampling.load() == 0.0f)
-        return;
+    if (oversampling.load() != 0.0f)
+        forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
+                                       { delayLikeTheProcessedSignal (piece); });
+}
 
+template <typename Process>
+void PluginProcessor::forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, Process&& process) noexcept
+{
     const auto total = buffer.getNumSamples();
     const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
     const auto channels = juce::jmin (buffer.getNumChannels(), hostCopy.getNumChannels());
@@ -319,7 +305,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
             for (int i = 0; i < length; ++i)
                 hostCopy.setSample (c, i, (double) buffer.getSample (c, start + i));
 
-        delayLikeTheProcessedSignal (hostCopy);
+        process (hostCopy);
 
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < length; ++i)

@@ -201,6 +201,12 @@ private:
     template <typename Process>
     void forEachPreparedChunk (juce::AudioBuffer<double>& buffer, Process&& process) noexcept;
 
+    /** The same for a single-precision host block: each piece is converted to double, processed
+        and written back. Audio thread.
+    */
+    template <typename Process>
+    void forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, Process&& process) noexcept;
+
     // block buffers, sized in prepareToPlay so that no block allocates
     juce::AudioBuffer<double> blockBuffer, widenedSideChain, bandDetectorInput, hostCopy;
 
