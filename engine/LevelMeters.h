@@ -16,10 +16,10 @@ public:
     static constexpr float rmsResetLevel = -63.0f;
 
     //==============================================================================
-    /** Rests the four peak meters at the floor with a fall of four seconds at the spec's rate. */
+    /** Rests the four peak meters at the floor with a fall of four seconds at the process spec's rate. */
     void resetMeterSmoothers (const juce::dsp::ProcessSpec& spec);
 
-    /** Sizes the RMS windows from the spec's block size. */
+    /** Sizes the RMS windows from the process spec's block size. */
     void prepareMeters (const juce::dsp::ProcessSpec& spec);
 
     /** The window length in blocks for a block size: 512 gives 2, 64 gives 3, 2048 gives 1. */
@@ -34,7 +34,7 @@ public:
     void measureOutputLeft (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
     void measureOutputRight (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept;
 
-    /** Pushes the block's RMS level of a channel into a window. preparedChannels is the spec's
+    /** Pushes the block's RMS level of a channel into a window. preparedChannels is the process spec's
         channel count. Audio thread.
     */
     static void updateAveragedLevel (const juce::AudioBuffer<double>& buffer, int channel, AveragedLevel& level, int preparedChannels) noexcept;

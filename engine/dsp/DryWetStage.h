@@ -20,7 +20,7 @@ public:
     explicit DryWetStage (int mixingRule);
 
     //==============================================================================
-    /** Sizes the wet buffer to two channels of the spec's block size and prepares the mixer.
+    /** Sizes the wet buffer to two channels of the process spec's block size and prepares the mixer.
         Allocates; not for the audio thread.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -17,7 +17,7 @@ public:
     //==============================================================================
     GainComputer();
 
-    /** Takes the spec's rate, recomputes the detector's coefficients and clears its state.
+    /** Takes the process spec's rate, recomputes the detector's coefficients and clears its state.
         Allocates nothing.
     */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;

@@ -24,7 +24,7 @@ public:
     MCompressor();
 
     //==============================================================================
-    /** Prepares both detectors at the spec's rate and clears them. Not for the audio thread. */
+    /** Prepares both detectors at the process spec's rate and clears them. Not for the audio thread. */
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
     /** Recomputes the derived values and hands attackTime and releaseTime to both detectors,

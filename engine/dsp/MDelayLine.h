@@ -19,7 +19,7 @@ public:
     /** Makes a two-channel line that holds up to maximumDelayInSamples until it is prepared. */
     explicit MDelayLine (int maximumDelayInSamples);
 
-    /** Makes room for one second at the spec's rate and clears it; the delays set before stay.
+    /** Makes room for one second at the process spec's rate and clears it; the delays set before stay.
         Allocates: not for the audio thread.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -53,7 +53,7 @@ public:
 
 private:
     //==============================================================================
-    // Two channels at least, whatever the spec says: a host's bypassed buffer can carry
+    // Two channels at least, whatever the process spec says: a host's bypassed buffer can carry
     // side-chain channels after a mono main input, and channel 1 must not reach past the line.
     static constexpr int minimumChannels = 2;
 

@@ -28,7 +28,7 @@ public:
     explicit MFilter (juce::uint32 filterType);
 
     //==============================================================================
-    /** Stores the spec, designs both sections and starts them as wires that glide to the
+    /** Stores the process spec, designs both sections and starts them as wires that glide to the
         design. Not for the audio thread while it processes this filter; allocates nothing.
     */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;

@@ -44,7 +44,7 @@ public:
 
     MOversampler();
 
-    /** Sizes every kind for the spec's maximum block size, clears all state and selects the
+    /** Sizes every kind for the process spec's maximum block size, clears all state and selects the
         stage for the current setting. Allocates: message thread, while no block runs.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);

@@ -14,7 +14,7 @@ public:
     //==============================================================================
     MSmoother() = default;
 
-    /** Stores the spec. The smoothing does not depend on the rate: it is a fraction per call. */
+    /** Stores the process spec. The smoothing does not depend on the rate: it is a fraction per call. */
     void prepare (const juce::dsp::ProcessSpec& newSpec) noexcept;
 
     //==============================================================================

@@ -63,12 +63,12 @@ public:
     explicit SubProcessor (const juce::String& name);
     ~SubProcessor();
 
-    /** Prepares every unit for the spec's rate, block size and channels and re-applies the
+    /** Prepares every unit for the process spec's rate, block size and channels and re-applies the
         stored oversampling setting. Allocates: message thread, while no block runs.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** The channel count of the main input until prepare sets it from the spec. While no
+    /** The channel count of the main input until prepare sets it from the process spec. While no
         block runs.
     */
     void setNumChannels (int newNumChannels) noexcept { numChannels = newNumChannels; }

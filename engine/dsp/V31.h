@@ -46,7 +46,7 @@ public:
 
     V31();
 
-    /** Prepares the bell, the band filters and both gain computers for the spec, then applies
+    /** Prepares the bell, the band filters and both gain computers for the process spec, then applies
         any pending settings. Message thread, while no block runs.
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
