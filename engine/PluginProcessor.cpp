@@ -208,6 +208,7 @@ void PluginProcessor::allocateBlockBuffers()
 
     hostCopy.setSize (hostChannels, samples);
     hostCopy.clear();
+    hostCopyCapacity = hostChannels;
 }
 
 void PluginProcessor::prepareBandStage()
@@ -294,7 +295,7 @@ void PluginProcessor::forEachChunkInDoublePrecision (juce::AudioBuffer<float>& b
 {
     const auto total = buffer.getNumSamples();
     const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
-    const auto channels = juce::jmin (buffer.getNumChannels(), hostCopy.getNumChannels());
+    const auto channels = juce::jmin (buffer.getNumChannels(), hostCopyCapacity);
 
     for (int start = 0; start < total; start += chunk)
     {

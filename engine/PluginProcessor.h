@@ -210,6 +210,9 @@ private:
     // block buffers, sized in prepareToPlay so that no block allocates
     juce::AudioBuffer<double> blockBuffer, widenedSideChain, bandDetectorInput, hostCopy;
 
+    // the channels hostCopy was sized for; its own count follows the last host block
+    int hostCopyCapacity = 0;
+
     SharedSettings sharedSettings { presetStore };
     std::atomic<bool> modifiedTimerRunning { false };
     juce::CriticalSection stateLock;
