@@ -437,7 +437,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
 //==============================================================================
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (modifiedTimerRunning)
+    // the engine's own writes of the gain-reduction meter are no edit of the preset
+    if (modifiedTimerRunning && parameterID != ParamIds::gainReduction)
         modifiedPending = true;
 
     const auto v = newValue;

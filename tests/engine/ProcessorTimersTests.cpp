@@ -52,3 +52,17 @@ TEST_F (ProcessorTimers, PrepareStartsTheMeterTimerWhichLetsPeaksFall)
     processor->timerCallback (PluginProcessor::meterTimer);
     EXPECT_NEAR (processor->meters.peakInputLeft.getLevel(), peak + (-60.0 - peak) * 4410.0 / 176400.0, 1.0e-9);
 }
+
+TEST_F (ProcessorTimers, TheAaxGainReductionMeterDoesNotMarkThePresetModified)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_AAX);
+    processor->prepareToPlay (44100.0, 512);
+    processor->startTimer (PluginProcessor::modifiedTimer, 1000);
+
+    processor->timerCallback (PluginProcessor::gainReductionTimer);
+    processor->parameterChanged (ParamIds::gainReduction, 0.5f);
+    EXPECT_FALSE (processor->modifiedPending.load());
+
+    setValue (*processor, ParamIds::ratio, 5.0f);
+    EXPECT_TRUE (processor->modifiedPending.load());
+}
