@@ -1,6 +1,7 @@
 #include "helpers/TemporaryHome.h"
 
 #include <cstdlib>
+#include <string>
 
 TemporaryHome::TemporaryHome()
 {
@@ -10,10 +11,15 @@ TemporaryHome::TemporaryHome()
         previousHome = current;
     }
 
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getChildFile ("marvolt-test-home")
-                 .getNonexistentChildFile ("home", {}, false);
-    folder.createDirectory();
+    // mkdtemp picks and creates the folder in one step, so test processes running side by side
+    // never share a home
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("marvolt-home-XXXXXX").getFullPathName().toStdString();
+
+    // without a temporary home, a test would reach the real one: stop instead
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+
+    folder = juce::File (pattern);
     folder.getChildFile ("Documents").createDirectory();
 
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
