@@ -184,33 +184,41 @@ void SubProcessor::prepareDetectorFilters (const juce::dsp::ProcessSpec& s) noex
 
 void SubProcessor::setupColourUnits()
 {
-    colourTxtr.mode = 5;
-    colourTxhp.mode = 1;
-    colourTxtr.prepare (spec);
-    colourTxhp.prepare (spec);
+    setUpHighPassColour (colourTxhp, spec);
+    setUpTextureColour (colourTxtr, spec);
+}
 
+void SubProcessor::setUpHighPassColour (VUV5500<double>& unit, const juce::dsp::ProcessSpec& s)
+{
     // a gentle high-pass at 22.99 Hz
-    colourTxhp.frequency = 22.99;
-    colourTxhp.q = 0.575;
-    colourTxhp.updateCoefficients();
-    colourTxhp.driftAmount = 0.1;
-    colourTxhp.driftStep();
-    colourTxhp.driftIntervalMs = 60.0;
-    colourTxhp.driftStep();
-    colourTxhp.startDriftTimer();
+    unit.mode = 1;
+    unit.prepare (s);
+    unit.frequency = 22.99;
+    unit.q = 0.575;
+    unit.updateCoefficients();
+    unit.driftAmount = 0.1;
+    unit.driftStep();
+    unit.driftIntervalMs = 60.0;
+    unit.driftStep();
+    unit.startDriftTimer();
+}
 
+void SubProcessor::setUpTextureColour (VUV5500<double>& unit, const juce::dsp::ProcessSpec& s)
+{
     // a resonant band around 18 Hz added to the signal
-    colourTxtr.frequency = 18.0;
-    colourTxtr.q = 1.41;
-    colourTxtr.updateCoefficients();
-    colourTxtr.levelBase = 1.377;
-    colourTxtr.driftStep();
-    colourTxtr.updateCoefficients();
-    colourTxtr.driftAmount = 1.6;
-    colourTxtr.driftStep();
-    colourTxtr.driftIntervalMs = 30.0;
-    colourTxtr.driftStep();
-    colourTxtr.startDriftTimer();
+    unit.mode = 5;
+    unit.prepare (s);
+    unit.frequency = 18.0;
+    unit.q = 1.41;
+    unit.updateCoefficients();
+    unit.levelBase = 1.377;
+    unit.driftStep();
+    unit.updateCoefficients();
+    unit.driftAmount = 1.6;
+    unit.driftStep();
+    unit.driftIntervalMs = 30.0;
+    unit.driftStep();
+    unit.startDriftTimer();
 }
 
 //==============================================================================

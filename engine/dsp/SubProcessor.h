@@ -125,6 +125,12 @@ public:
     const MFilter& getDynamicHighPass() const noexcept { return dynamicHighPass; }
     const juce::String& getName() const noexcept { return name; }
 
+    /** Sets a colouring unit up as "TXHP" (the gentle 22.99 Hz high-pass) or "TXTR" (the band
+        around 18 Hz added to the signal) for a spec, and starts its drift. Message thread.
+    */
+    static void setUpHighPassColour (VUV5500<double>& unit, const juce::dsp::ProcessSpec& spec);
+    static void setUpTextureColour (VUV5500<double>& unit, const juce::dsp::ProcessSpec& spec);
+
 private:
     //==============================================================================
     // the work that settings hand to the audio thread, one bit each

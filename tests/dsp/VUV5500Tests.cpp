@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DspTestSignals.h"
+#include "engine/dsp/SubProcessor.h"
 #include "engine/dsp/VUV5500.h"
 
 #include <complex>
@@ -26,36 +27,8 @@ double steadyGain (VUV5500<double>& unit, double frequency)
 }
 
 /** The units as the dynamics core sets them up. */
-void setUpTxtr (VUV5500<double>& unit)
-{
-    unit.mode = 5;
-    unit.prepare ({ rate, 512, 2 });
-    unit.frequency = 18.0;
-    unit.q = 1.41;
-    unit.updateCoefficients();
-    unit.levelBase = 1.377;
-    unit.driftStep();
-    unit.updateCoefficients();
-    unit.driftAmount = 1.6;
-    unit.driftStep();
-    unit.driftIntervalMs = 30;
-    unit.driftStep();
-    unit.startDriftTimer();
-}
-
-void setUpTxhp (VUV5500<double>& unit)
-{
-    unit.mode = 1;
-    unit.prepare ({ rate, 512, 2 });
-    unit.frequency = 22.99;
-    unit.q = 0.575;
-    unit.updateCoefficients();
-    unit.driftAmount = 0.1;
-    unit.driftStep();
-    unit.driftIntervalMs = 60;
-    unit.driftStep();
-    unit.startDriftTimer();
-}
+void setUpTxtr (VUV5500<double>& unit) { SubProcessor::setUpTextureColour (unit, { rate, 512, 2 }); }
+void setUpTxhp (VUV5500<double>& unit) { SubProcessor::setUpHighPassColour (unit, { rate, 512, 2 }); }
 } // namespace
 
 TEST (VUV5500, ModesMixTheStateVariableOutputs)
