@@ -1,3 +1,4 @@
+#include "helpers/LatencyReports.h"
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
 
@@ -110,36 +111,24 @@ TEST_F (ParameterHandling, SwitchesAndStepsReachTheDynamicsCore)
 
 TEST_F (ParameterHandling, LatencyIsReportedOnlyWhenItChanges)
 {
-    struct Listener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            latencyReports += details.latencyChanged ? 1 : 0;
-        }
-        int latencyReports = 0;
-    } listener;
-
-    processor->addListener (&listener);
+    const LatencyReports latencyReports (*processor);
 
     setValue (*processor, ParamIds::oversamplingType, 0.0f);
     setValue (*processor, ParamIds::oversamplingType, 2.0f); // off: nothing new to report
     EXPECT_EQ (processor->getLatencySamples(), 0);
-    EXPECT_EQ (listener.latencyReports, 0);
+    EXPECT_EQ (latencyReports.count(), 0);
 
     setValue (*processor, ParamIds::oversamplingType, 0.0f);
     setValue (*processor, ParamIds::oversampling, 1.0f);
     EXPECT_EQ (processor->getLatencySamples(), 20);
-    EXPECT_EQ (listener.latencyReports, 1);
+    EXPECT_EQ (latencyReports.count(), 1);
 
     processor->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (listener.latencyReports, 1);
+    EXPECT_EQ (latencyReports.count(), 1);
 
     setValue (*processor, ParamIds::oversampling, 0.0f);
     EXPECT_EQ (processor->getLatencySamples(), 0);
-    EXPECT_EQ (listener.latencyReports, 2);
-
-    processor->removeListener (&listener);
+    EXPECT_EQ (latencyReports.count(), 2);
 }
 
 TEST_F (ParameterHandling, AaxGainReductionMeterFollowsTheDisplayedReduction)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "helpers/LatencyReports.h"
 #include "helpers/TemporaryHome.h"
 
 // The audio path as a host drives it: blocks through the loaded Marvolt.vst3, parameters set
@@ -158,17 +159,7 @@ TEST_F (HostedProcessing, LatencyIsReportedAsOversamplingChanges)
     auto instance = HostedPlugin::load (44100.0, 512);
     ASSERT_NE (instance, nullptr);
 
-    struct Listener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            latencyReports += details.latencyChanged ? 1 : 0;
-        }
-        int latencyReports = 0;
-    } listener;
-
-    instance->addListener (&listener);
+    const LatencyReports latencyReports (*instance);
 
     HostedPlugin::setNormalised (*instance, "OS Type", 1.0f);
     EXPECT_EQ (instance->getLatencySamples(), 0); // OS SW is off
@@ -176,7 +167,7 @@ TEST_F (HostedProcessing, LatencyIsReportedAsOversamplingChanges)
     HostedPlugin::setNormalised (*instance, "OS Type", 0.0f);
     HostedPlugin::setNormalised (*instance, "OS SW", 1.0f);
     EXPECT_EQ (instance->getLatencySamples(), 20);
-    const auto reportsAfterSwitchingOn = listener.latencyReports;
+    const auto reportsAfterSwitchingOn = latencyReports.count();
     EXPECT_GE (reportsAfterSwitchingOn, 1);
 
     instance->releaseResources();
@@ -186,9 +177,7 @@ TEST_F (HostedProcessing, LatencyIsReportedAsOversamplingChanges)
 
     HostedPlugin::setNormalised (*instance, "OS SW", 0.0f);
     EXPECT_EQ (instance->getLatencySamples(), 0);
-    EXPECT_GT (listener.latencyReports, reportsAfterSwitchingOn);
-
-    instance->removeListener (&listener);
+    EXPECT_GT (latencyReports.count(), reportsAfterSwitchingOn);
 }
 
 TEST_F (HostedProcessing, SideChainDrivesTheCompressorWhenSwitchedOn)
