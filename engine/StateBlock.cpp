@@ -34,22 +34,33 @@ bool closesItsRoot (const juce::String& text, const juce::XmlElement& root)
     return root.getNumChildElements() == 0 && end.endsWith ("/>");
 }
 
-bool isEntityAt (std::string_view rest)
+// ASCII letters only: the prefixes compared here are markup, and UTF-8 never puts ASCII bytes
+// inside a multi-byte character
+bool startsWithIgnoringCase (std::string_view text, std::string_view lowerCasePrefix)
 {
-    const auto startsWithIgnoringCase = [&rest] (std::string_view named)
-    {
-        if (rest.size() < named.size())
+    if (text.size() < lowerCasePrefix.size())
+        return false;
+
+    for (size_t i = 0; i < lowerCasePrefix.size(); ++i)
+        if ((text[i] >= 'A' && text[i] <= 'Z' ? (char) (text[i] - 'A' + 'a') : text[i]) != lowerCasePrefix[i])
             return false;
 
-        for (size_t i = 0; i < named.size(); ++i)
-            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) rest[i]) != (juce::juce_wchar) named[i])
-                return false;
+    return true;
+}
 
-        return true;
-    };
+bool containsIgnoringCase (std::string_view text, std::string_view lowerCaseMarker)
+{
+    for (size_t i = text.find ('<'); i != std::string_view::npos; i = text.find ('<', i + 1))
+        if (startsWithIgnoringCase (text.substr (i), lowerCaseMarker))
+            return true;
 
+    return false;
+}
+
+bool isEntityAt (std::string_view rest)
+{
     for (const std::string_view named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        if (startsWithIgnoringCase (named))
+        if (startsWithIgnoringCase (rest, named))
             return true;
 
     if (rest.empty() || rest.front() != '#')
@@ -107,9 +118,7 @@ bool isSafeToParse (std::string_view text)
     if (! isValidUtf8 (text))
         return false;
 
-    const juce::String asText (text.data(), text.size());
-
-    if (asText.containsIgnoreCase ("<!DOCTYPE") || asText.containsIgnoreCase ("<!ENTITY"))
+    if (containsIgnoringCase (text, "<!doctype") || containsIgnoringCase (text, "<!entity"))
         return false;
 
     for (size_t i = text.find ('&'); i != std::string_view::npos; i = text.find ('&', i + 1))

@@ -2,8 +2,11 @@
 
 bool FileCopy::copyOverwriting (const juce::File& source, const juce::File& target)
 {
-    if (! source.existsAsFile() || target.isDirectory() || source == target)
-        return source == target && source.existsAsFile();
+    if (source == target)
+        return source.existsAsFile();
+
+    if (! source.existsAsFile() || target.isDirectory())
+        return false;
 
     juce::MemoryBlock content;
 

@@ -66,7 +66,7 @@ TEST_F (StateBlockAndProperties, SavedStateRestoresEveryParameterAndSetting)
     setValue (*source, ParamIds::ratio, 5.0f);
     setValue (*source, ParamIds::inputGain, -6.5f);
     setValue (*source, ParamIds::bypass, 1.0f);
-    source->setStateProperty ("Drums\\Snare", StateIds::presetName, extra);
+    source->setStateProperty (juce::String::fromUTF8 ("Drums\\Caf\xc3\xa9 & \"Snare\" <1>"), StateIds::presetName, extra);
     source->setStateProperty (1, StateIds::theme, extra);
     const auto saved = stateOf (*source);
 
@@ -76,7 +76,7 @@ TEST_F (StateBlockAndProperties, SavedStateRestoresEveryParameterAndSetting)
     EXPECT_FLOAT_EQ (valueOf (*target, ParamIds::ratio), 5.0f);
     EXPECT_FLOAT_EQ (valueOf (*target, ParamIds::inputGain), -6.5f);
     EXPECT_FLOAT_EQ (valueOf (*target, ParamIds::bypass), 1.0f);
-    EXPECT_EQ (target->getStateProperty (StateIds::presetName, extra).toString(), "Drums\\Snare");
+    EXPECT_EQ (target->getStateProperty (StateIds::presetName, extra).toString(), juce::String::fromUTF8 ("Drums\\Caf\xc3\xa9 & \"Snare\" <1>"));
     EXPECT_EQ (target->getStateProperty (StateIds::theme, extra).toString(), "1");
     EXPECT_EQ (stateOf (*target), saved);
 }
