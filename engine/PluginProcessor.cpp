@@ -36,6 +36,7 @@ PluginProcessor::PluginProcessor()
     updateHostInfo();
     subProcessor.setNumChannels (getMainBusNumInputChannels());
     meters.resetMeterSmoothers (spec);
+    readyForBlocksBeforePreparation();
 
     for (const auto& id : parameterIds)
         parameters.addParameterListener (id, this);
@@ -192,6 +193,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     // the second ratio table and the second side-chain high-pass table
     subProcessor.setParameter (SubProcessor::ratioTableSelect, 1.0f);
     subProcessor.setParameter (SubProcessor::hpfTableSelect, 1.0f);
+}
+
+void PluginProcessor::readyForBlocksBeforePreparation()
+{
+    // A host may process before it prepares. The units then run at the construction spec, like
+    // the dynamics core, which readies itself; both precisions take the one path without allocating.
+    allocateBlockBuffers();
+    dryWet->prepare (spec);
+    bandStage.prepare (spec);
+    outputLowPass.prepare (spec);
 }
 
 void PluginProcessor::allocateBlockBuffers()

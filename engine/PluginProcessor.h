@@ -171,6 +171,7 @@ private:
 
     void markModifiedIfPending();
     void resendAllParameters();
+    void readyForBlocksBeforePreparation();
     void allocateBlockBuffers();
     void prepareBandStage();
     void updateLatency();
