@@ -45,7 +45,7 @@ PluginProcessor::PluginProcessor()
     // repeat. An AAX instance leaves it to its editor.
     if (! isAaxWrapper())
     {
-        presetStore.connect (parameters, undoManager);
+        presetStore.connect (parameters, undoManager, stateLock);
         presetStore.refreshPresetList (*this);
     }
 

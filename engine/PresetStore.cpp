@@ -24,10 +24,11 @@ juce::File PresetStore::presetFolderIn (const juce::File& documentsFolder)
     return documentsFolder.getChildFile ("Veltrona/" + StateIds::productName + "/Presets");
 }
 
-void PresetStore::connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo)
+void PresetStore::connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock)
 {
     valueTreeState = &state;
     undoManager = &undo;
+    stateLock = &lock;
 }
 
 bool PresetStore::isDefaultPreset (const juce::File& file)
@@ -69,8 +70,17 @@ juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File
     const auto file = presetFolder.getChildFile (defaultPresetName + StateIds::presetExtension);
     file.create();
 
-    appendDefaultPresetEntries();
-    writeLiveStateTo (file);
+    juce::ValueTree state;
+
+    {
+        // a host may be saving the state on another thread
+        const juce::ScopedLock lock (*stateLock);
+        appendDefaultPresetEntries();
+        state = valueTreeState->copyState();
+    }
+
+    const auto block = StateBlock::fromTree (state);
+    file.replaceWithData (block.getData(), block.getSize());
 
     presets.add (file);
     return presets;
@@ -91,12 +101,6 @@ void PresetStore::appendDefaultPresetEntries()
     appendEntry (StateIds::presetName, defaultPresetName);
     appendEntry (StateIds::width, defaultPresetWidth);
     appendEntry (StateIds::height, defaultPresetHeight);
-}
-
-void PresetStore::writeLiveStateTo (const juce::File& file)
-{
-    const auto block = StateBlock::fromTree (valueTreeState->copyState());
-    file.replaceWithData (block.getData(), block.getSize());
 }
 
 juce::Array<juce::File> PresetStore::findPresetFiles (juce::Array<juce::File> files) const

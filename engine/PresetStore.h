@@ -13,8 +13,10 @@ public:
     /** Computes the preset root; the store stays unconnected until connect is called. */
     PresetStore();
 
-    /** Gives the store the state tree from which a new Default preset is built. */
-    void connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo);
+    /** Gives the store the state tree from which a new Default preset is built, and the lock
+        that every change of that tree holds.
+    */
+    void connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock);
 
     bool isConnected() const noexcept { return valueTreeState != nullptr; }
 
@@ -45,11 +47,11 @@ public:
 private:
     juce::Array<juce::File> listRootPresets() const;
     void appendDefaultPresetEntries();
-    void writeLiveStateTo (const juce::File& file);
 
     juce::File presetFolder;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
     juce::UndoManager* undoManager = nullptr;
+    juce::CriticalSection* stateLock = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetStore)
 };
