@@ -4,6 +4,9 @@
 #include "engine/StateBlock.h"
 #include "plugin/Identifiers.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
@@ -23,6 +26,47 @@ int enableFlagIndex (const juce::String& id)
         return 3;
     return -1;
 }
+
+/** Puts the parameters' children of a state tree into the layout's order, in the places they
+    hold now, so that other children keep theirs. The framework adds them sorted by id.
+*/
+void putParametersInLayoutOrder (juce::ValueTree& state, const juce::StringArray& layoutOrder)
+{
+    const juce::Identifier parameterType ("PARAM");
+    std::vector<int> places;
+    std::vector<juce::ValueTree> parameters;
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+    {
+        if (state.getChild (i).hasType (parameterType))
+        {
+            places.push_back (i);
+            parameters.push_back (state.getChild (i));
+        }
+    }
+
+    const auto rank = [&layoutOrder] (const juce::ValueTree& parameter)
+    {
+        const auto index = layoutOrder.indexOf (parameter.getProperty ("id").toString());
+        return index < 0 ? layoutOrder.size() : index;
+    };
+
+    std::stable_sort (parameters.begin(), parameters.end(), [&rank] (const auto& a, const auto& b)
+                      { return rank (a) < rank (b); });
+
+    for (size_t k = 0; k < places.size(); ++k)
+    {
+        const auto place = places[k];
+        const auto current = state.indexOf (parameters[k]);
+
+        if (current == place)
+            continue;
+
+        // swap the two children; the two moves leave every child between them where it was
+        state.moveChild (current, place, nullptr);
+        state.moveChild (place + 1, current, nullptr);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -40,6 +84,8 @@ PluginProcessor::PluginProcessor()
 
     for (const auto& id : parameterIds)
         parameters.addParameterListener (id, this);
+
+    putParametersInLayoutOrder (parameters.state, parameterIds);
 
     // Hosts build short-lived instances to describe the plug-in; connecting the store is safe to
     // repeat. An AAX instance leaves it to its editor.
@@ -637,6 +683,9 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const juce::ScopedLock lock (stateLock);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // blocks list the parameters in the layout's order, whatever order this one had
+    putParametersInLayoutOrder (parameters.state, parameterIds);
 }
 
 void PluginProcessor::setStateProperty (juce::var value, juce::String id, juce::String type)
