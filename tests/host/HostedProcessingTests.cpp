@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "HostedPlugin.h"
 #include "helpers/LatencyReports.h"
 #include "helpers/TemporaryHome.h"
@@ -56,16 +58,16 @@ Run runInstance (juce::AudioPluginInstance& instance, double sampleRate, int blo
     return run;
 }
 
-/** The largest difference between the output and the input delayed by the latency, after
-        the first settle samples.
+/** The largest difference between the output and the input delayed by the latency (and
+        multiplied by sign), after the first settle samples.
     */
-double deviationFromDelayedInput (const Run& run, int settle)
+double deviationFromDelayedInput (const Run& run, int settle, double sign = 1.0)
 {
     auto worst = 0.0;
 
     for (int c = 0; c < 2; ++c)
         for (size_t n = (size_t) settle; n < run.output[(size_t) c].size(); ++n)
-            worst = std::max (worst, std::abs (run.output[(size_t) c][n] - signalAt (c, (int64_t) n - run.latency)));
+            worst = std::max (worst, std::abs (run.output[(size_t) c][n] - sign * signalAt (c, (int64_t) n - run.latency)));
 
     return worst;
 }
@@ -243,4 +245,75 @@ TEST_F (HostedProcessing, AZeroLengthBlockChangesNothing)
     const auto b = runInstance (*interrupted, 44100.0, 512, 0.2, 0.0, 0.1);
 
     EXPECT_LT (largestDifference (a, b), 1.0e-6); // what is left of the ratio drift far below the threshold
+}
+
+TEST_F (HostedProcessing, PhaseFlipInvertsTheDryMixInTimeWithTheLatency)
+{
+    for (const auto oversamplingOn : { false, true })
+    {
+        auto instance = HostedPlugin::load (44100.0, 512);
+        ASSERT_NE (instance, nullptr);
+        HostedPlugin::setNormalised (*instance, "Mix", 1.0f);
+        HostedPlugin::setNormalised (*instance, "Phase Flip", 1.0f);
+        HostedPlugin::setNormalised (*instance, "OS SW", oversamplingOn ? 1.0f : 0.0f);
+
+        const auto run = runInstance (*instance, 44100.0, 512, 0.5);
+        EXPECT_EQ (run.latency > 0, oversamplingOn);
+        EXPECT_LT (deviationFromDelayedInput (run, 4410, -1.0), 1.0e-6) << "oversampling " << oversamplingOn;
+    }
+}
+
+TEST_F (HostedProcessing, PhaseFlipInvertsTheWetSignal)
+{
+    auto plain = HostedPlugin::load (44100.0, 512);
+    auto flipped = HostedPlugin::load (44100.0, 512);
+
+    // no random drift: colouring units off, signal below the threshold
+    for (auto* instance : { plain.get(), flipped.get() })
+        HostedPlugin::setNormalised (*instance, "Sub SW", 1.0f);
+
+    HostedPlugin::setNormalised (*flipped, "Phase Flip", 1.0f);
+
+    const auto a = runInstance (*plain, 44100.0, 512, 0.3, 0.0, 0.1);
+    auto b = runInstance (*flipped, 44100.0, 512, 0.3, 0.0, 0.1);
+
+    for (auto& channel : b.output)
+        for (auto& sample : channel)
+            sample = -sample;
+
+    EXPECT_GT (rmsOf (a, 4410), 0.01);
+    EXPECT_LT (largestDifference (a, b), 1.0e-6);
+}
+
+TEST_F (HostedProcessing, LatencyFollowsTheOversamplingTypeWhileOversamplingIsOn)
+{
+    auto instance = HostedPlugin::load (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+    HostedPlugin::setNormalised (*instance, "Mix", 1.0f);
+    HostedPlugin::setNormalised (*instance, "OS SW", 1.0f);
+    ASSERT_EQ (instance->getLatencySamples(), 20);
+
+    const LatencyReports latencyReports (*instance);
+    std::set<int> latencies { 20 };
+
+    for (const auto type : { 1, 2, 0, 2 })
+    {
+        SCOPED_TRACE ("OS Type " + juce::String (type));
+        const auto before = instance->getLatencySamples();
+        const auto reportsBefore = latencyReports.count();
+        HostedPlugin::setNormalised (*instance, "OS Type", normalisedStep (type, 2));
+
+        // the latency reported is the one the output really has
+        const auto run = runInstance (*instance, 44100.0, 512, 0.5);
+        EXPECT_EQ (run.latency, instance->getLatencySamples());
+        EXPECT_LT (deviationFromDelayedInput (run, 8820), 1.0e-6);
+        latencies.insert (run.latency);
+
+        if (run.latency != before)
+        {
+            EXPECT_GT (latencyReports.count(), reportsBefore);
+        }
+    }
+
+    EXPECT_EQ (latencies.size(), 3u); // each type has a latency of its own
 }
