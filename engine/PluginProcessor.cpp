@@ -67,6 +67,27 @@ void putParametersInLayoutOrder (juce::ValueTree& state, const juce::StringArray
         state.moveChild (place + 1, current, nullptr);
     }
 }
+
+/** Gives every parameter that a restored state does not list a child holding its current value,
+    so that it keeps that value: the framework would otherwise set it to its default.
+*/
+void keepValuesOfUnlistedParameters (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters, const juce::StringArray& ids)
+{
+    for (const auto& id : ids)
+    {
+        // the framework takes any child with the id as the parameter's
+        if (state.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        if (const auto* value = parameters.getRawParameterValue (id))
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            child.setProperty ("value", value->load(), nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -681,8 +702,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     StateBlock::dropNonFiniteParameterValues (*xml);
 
+    auto state = juce::ValueTree::fromXml (*xml);
+    keepValuesOfUnlistedParameters (state, parameters, parameterIds);
+
     const juce::ScopedLock lock (stateLock);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    parameters.replaceState (state);
 
     // blocks list the parameters in the layout's order, whatever order this one had
     putParametersInLayoutOrder (parameters.state, parameterIds);

@@ -143,9 +143,11 @@ TEST_F (StateOrder, AShuffledBlockRestoresEveryValue)
     EXPECT_EQ (after.indexOf (StateIds::settingsGroup), before.indexOf (StateIds::settingsGroup));
 }
 
-TEST_F (StateOrder, ParametersMissingFromABlockTakeTheirPlaceInTheLayout)
+TEST_F (StateOrder, ParametersMissingFromABlockKeepTheirValuesAndTakeTheirPlace)
 {
     auto processor = makeProcessor();
+    setValue (*processor, ParamIds::mix, 25.0f);
+    setValue (*processor, ParamIds::hammerSwitch, 1.0f);
 
     // a block without Mix and with Ratio first
     juce::XmlElement partial (StateIds::stateType);
@@ -161,5 +163,7 @@ TEST_F (StateOrder, ParametersMissingFromABlockTakeTheirPlaceInTheLayout)
     processor->setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::ratio), 6.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::mix), 25.0f);
+    EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::hammerSwitch), 1.0f);
     EXPECT_EQ (parameterIdsOf (*xmlOf (stateOf (*processor))), layoutOrder());
 }
