@@ -11,6 +11,33 @@ juce::MemoryBlock contentOf (const juce::File& file)
     file.loadFileAsData (block);
     return block;
 }
+
+/** The ids of the parameters' children of the Marvolt state block inside the component state
+    that a VST3 host saves, in the order they stand.
+*/
+juce::StringArray savedParameterIds (const juce::MemoryBlock& hostState)
+{
+    juce::StringArray ids;
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (hostXml == nullptr || hostXml->getChildByName ("IComponent") == nullptr)
+        return ids;
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (hostXml->getChildByName ("IComponent")->getAllSubText());
+    const auto start = juce::String::fromUTF8 (static_cast<const char*> (component.getData()), (int) component.getSize()).indexOf ("VC2!");
+
+    if (start < 0)
+        return ids;
+
+    const auto* block = static_cast<const char*> (component.getData()) + start;
+
+    if (auto state = juce::AudioProcessor::getXmlFromBinary (block, (int) component.getSize() - start))
+        for (const auto* parameter : state->getChildWithTagNameIterator ("PARAM"))
+            ids.add (parameter->getStringAttribute ("id"));
+
+    return ids;
+}
 } // namespace
 
 class LoadedPlugin : public testing::Test
@@ -142,4 +169,24 @@ TEST_F (LoadedPlugin, FirstInstanceCreatesTheDefaultPresetAndLaterOnesOnlyLoadIt
     EXPECT_EQ (contentOf (defaultPreset()), editedBlock);
     EXPECT_EQ (home.presetRoot().getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (HostedPlugin::parameterNamed (*second, "Ratio")->getCurrentValueAsText(), "40:1");
+}
+
+TEST_F (LoadedPlugin, SavedStatesListTheParametersInTheOrderHostsSeeThem)
+{
+    const juce::StringArray layoutOrder { "vt_mrvolt_infodump_btn", "vt_mrvolt_bypass_btn", "vt_mrvolt_phaseflip_btn", "vt_mrvolt_os_btn", "vt_mrvolt_ostype_sldr", "vt_mrvolt_sc_btn", "vt_mrvolt_attack_sldr", "vt_mrvolt_release_sldr", "vt_mrvolt_ratio_sldr", "vt_mrvolt_in_sldr", "vt_mrvolt_out_sldr", "vt_mrvolt_mix_sldr", "vt_mrvolt_schpf_freq_sldr", "vt_marvolt_sub_btn", "vt_marvolt_hammer_btn" };
+
+    auto instance = HostedPlugin::load();
+    ASSERT_NE (instance, nullptr);
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    EXPECT_EQ (savedParameterIds (saved), layoutOrder);
+
+    // restored and saved again, still in that order
+    auto second = HostedPlugin::load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    second->getStateInformation (resaved);
+    EXPECT_EQ (savedParameterIds (resaved), layoutOrder);
 }
