@@ -114,13 +114,10 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     tree.setColour (juce::TreeView::backgroundColourId, background);
     fileList.setColour (juce::ListBox::backgroundColourId, background);
 
-    // the list hands its keys to the owner; the browser's keys come with the tree
-    fileList.keyCallback = [] (const juce::KeyPress&)
-    { return false; };
-
-    // The list swallows every key and has the focus whenever the browser is open; its key
-    // listeners hear a key first, so the save shortcut reaches the panel from there too.
-    fileList.addKeyListener (this);
+    // the list swallows every key, and it has the focus whenever the browser is open: the
+    // panel's own shortcut must reach the panel from there too
+    fileList.keyCallback = [this] (const juce::KeyPress& key)
+    { return keyPressed (key); };
 
     setupButton (saveButton, saveButtonLAF);
     saveButton.onClick = [this]
@@ -208,7 +205,6 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
 
 MPresetManager::~MPresetManager()
 {
-    fileList.removeKeyListener (this);
     fileList.setModel (nullptr);
     tree.setLookAndFeel (nullptr);
     renamePanel.nameEditor.setLookAndFeel (nullptr);
@@ -339,24 +335,15 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
 
 bool MPresetManager::keyPressed (const juce::KeyPress& key)
 {
-    if (isSaveShortcut (key))
+    const auto code = key.getKeyCode();
+
+    if (key.getModifiers().isCommandDown() && (code == 's' || code == 'S'))
     {
         overwriteSelectedPreset();
         return true;
     }
 
     return false;
-}
-
-bool MPresetManager::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    return isSaveShortcut (key) && keyPressed (key);
-}
-
-bool MPresetManager::isSaveShortcut (const juce::KeyPress& key)
-{
-    const auto code = key.getKeyCode();
-    return key.getModifiers().isCommandDown() && (code == 's' || code == 'S');
 }
 
 void MPresetManager::buttonClicked (juce::Button* button)

@@ -37,8 +37,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override {}
-    /** Hears the list's keys before the list does: only the save shortcut, which it handles. */
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
     void timerCallback (int timerId) override;
 
     //==============================================================================
@@ -171,7 +170,6 @@ private:
     /** Lists the folder again and selects the file's row when it is there. */
     void relistAndSelect (const juce::File& folder, const juce::File& file);
 
-    static bool isSaveShortcut (const juce::KeyPress&);
     void showAlert (const juce::String& title, const juce::String& message);
     void listFolder (const juce::File& folder);
     int nameButtonHeight() const;
