@@ -196,8 +196,8 @@ void MTreeViewItem::itemClicked (const juce::MouseEvent&)
     }
     else
     {
-        for (int i = 0; i < parentItem->getNumSubItems(); ++i)
-            if (auto* sibling = parentItem->getSubItem (i); sibling->isSelected())
+        for (auto* sibling : parentItem->subItems)
+            if (sibling->isSelected())
                 sibling->setSelected (false, false);
     }
 
