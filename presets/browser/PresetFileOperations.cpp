@@ -4,8 +4,37 @@
 #include "platform/FileCopy.h"
 #include "platform/FileMove.h"
 
+#include <sys/stat.h>
+
 namespace
 {
+enum class EntryKind
+{
+    file,
+    folder,
+    link,
+    other
+};
+
+// Asked of the entry itself, links not followed. The framework's own test takes a socket
+// for a folder, and reading a named pipe would wait for ever: only plain files are copied.
+EntryKind kindOf (const juce::File& entry, bool followLinks = false)
+{
+    struct stat info;
+    const auto path = entry.getFullPathName().toRawUTF8();
+
+    if ((followLinks ? stat (path, &info) : lstat (path, &info)) != 0)
+        return EntryKind::other;
+
+    if (S_ISLNK (info.st_mode))
+        return EntryKind::link;
+
+    if (S_ISDIR (info.st_mode))
+        return EntryKind::folder;
+
+    return S_ISREG (info.st_mode) ? EntryKind::file : EntryKind::other;
+}
+
 juce::File hiddenSiblingFor (const juce::File& target)
 {
     const auto parent = target.getParentDirectory();
@@ -35,7 +64,7 @@ bool PresetFileOperations::move (const juce::File& source, const juce::File& tar
 
 bool PresetFileOperations::copyFile (const juce::File& source, const juce::File& target)
 {
-    if (! source.existsAsFile() || FileAttributes::exists (target))
+    if (kindOf (source, true) != EntryKind::file || FileAttributes::exists (target))
         return false;
 
     const auto partial = hiddenSiblingFor (target);
@@ -68,20 +97,26 @@ bool PresetFileOperations::copyFolderContents (const juce::File& source, const j
         const auto child = entry.getFile();
         const auto childTarget = target.getChildFile (child.getFileName());
 
-        // links are copied as links, never followed: a link to a parent cannot make the copy endless
-        if (child.isSymbolicLink())
+        switch (kindOf (child))
         {
-            if (! child.getLinkedTarget().createSymbolicLink (childTarget, false))
+            case EntryKind::link:
+                // copied as a link, never followed: a link to a folder above cannot make the copy endless
+                if (! child.getLinkedTarget().createSymbolicLink (childTarget, false))
+                    return false;
+                break;
+
+            case EntryKind::folder:
+                if (! childTarget.createDirectory() || ! copyFolderContents (child, childTarget))
+                    return false;
+                break;
+
+            case EntryKind::file:
+                if (! FileCopy::copyOverwriting (child, childTarget))
+                    return false;
+                break;
+
+            case EntryKind::other:
                 return false;
-        }
-        else if (child.isDirectory())
-        {
-            if (! childTarget.createDirectory() || ! copyFolderContents (child, childTarget))
-                return false;
-        }
-        else if (! FileCopy::copyOverwriting (child, childTarget))
-        {
-            return false;
         }
     }
 

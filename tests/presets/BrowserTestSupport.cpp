@@ -152,3 +152,41 @@ MTreeViewItem* TreeFixture::itemFor (const juce::File& folder)
     return findItemForFile (*rootFolder, folder);
 }
 } // namespace BrowserTest
+
+#include "presets/browser/DragDescriptions.h"
+
+namespace BrowserTest
+{
+juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+
+    return file;
+}
+
+juce::DragAndDropTarget::SourceDetails filesDrag (const juce::Array<juce::File>& files, juce::Component* source)
+{
+    return { createFilesDragDescription (files), source, {} };
+}
+
+juce::DragAndDropTarget::SourceDetails dirDrag (const juce::File& folder, juce::Component* source)
+{
+    return { createDirDragDescription (folder), source, {} };
+}
+
+ShiftHeld::ShiftHeld()
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withFlags (juce::ModifierKeys::shiftModifier);
+}
+
+ShiftHeld::~ShiftHeld()
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutFlags (juce::ModifierKeys::shiftModifier);
+}
+} // namespace BrowserTest
