@@ -147,6 +147,15 @@ juce::Point<float> TreeFixture::rowPoint (const MTreeViewItem& item, float fract
     return getLocalPoint (&tree, inTree);
 }
 
+juce::Point<float> TreeFixture::rowCentreIn (MTreeView& tree, const MTreeViewItem& item)
+{
+    pumpMessages();
+    const auto position = item.getItemPosition (true);
+    const auto inTree = juce::Point<float> ((float) position.getX() + 10.0f, (float) position.getY() + (float) item.itemHeight * 0.5f);
+    auto* top = tree.getTopLevelComponent();
+    return top->getLocalPoint (&tree, inTree);
+}
+
 MTreeViewItem* TreeFixture::itemFor (const juce::File& folder)
 {
     return findItemForFile (*rootFolder, folder);

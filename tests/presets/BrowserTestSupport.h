@@ -51,6 +51,9 @@ public:
     /** A point on an item's row a given fraction of the row's height from its top, at its label. */
     juce::Point<float> rowPoint (const MTreeViewItem& item, float fractionOfHeight);
 
+    /** The same for a row of any tree, in the coordinates of the tree's top-level component. */
+    static juce::Point<float> rowCentreIn (MTreeView& tree, const MTreeViewItem& item);
+
     /** The item of a folder below the preset folder, or nullptr. */
     MTreeViewItem* itemFor (const juce::File& folder);
 
