@@ -260,6 +260,7 @@ TEST_F (TreeDragAndDropTest, AFolderCopyThatFailsHalfWayLeavesNothingBehind)
     }
 
     close (fd);
+    unlink (socketFile.getFullPathName().toRawUTF8());
 
     EXPECT_EQ (alertTexts(), juce::StringArray ("Copy Folder. Copy failed. Check permissions or disk."));
     EXPECT_EQ (folder ("Pads").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
