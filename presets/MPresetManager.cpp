@@ -122,11 +122,12 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     tree.setColour (juce::TreeView::backgroundColourId, background);
     fileList.setColour (juce::ListBox::backgroundColourId, background);
 
-    // the list hands its keys to the owner; the browser's keys come with the tree
+    // the list and the tree swallow every key, and one of them has the focus whenever the
+    // browser is open: the panel's own shortcut must reach the panel from there too
     fileList.keyCallback = [this] (const juce::KeyPress& key)
-    { return handleListKey (key); };
+    { return keyPressed (key) || handleListKey (key); };
     tree.keyCallback = [this] (const juce::KeyPress& key)
-    { return handleTreeKey (key); };
+    { return keyPressed (key) || handleTreeKey (key); };
 
     setupButton (saveButton, saveButtonLAF);
     saveButton.onClick = [this]

@@ -182,3 +182,21 @@ TEST_F (PresetBrowserLayout, NameEditorsHaveATranslucentDarkBackground)
     laf.fillTextEditorBackground (g, 40, 10, editor);
     EXPECT_EQ (image.getPixelAt (20, 5), juce::Colour (0x4C000000));
 }
+
+TEST_F (PresetBrowserLayout, TheCheckMarkAndTheCrossAreDrawnWithoutTheFont)
+{
+    const juce::Rectangle<float> box (0.0f, 0.0f, 88.0f, 28.0f);
+    const auto check = InlinePanelButtonLAF::symbolFor (juce::String::charToString ((juce::juce_wchar) 0x2714), box);
+    const auto cross = InlinePanelButtonLAF::symbolFor (juce::String::charToString ((juce::juce_wchar) 0x2718), box);
+
+    EXPECT_FALSE (check.isEmpty());
+    EXPECT_FALSE (cross.isEmpty());
+    EXPECT_TRUE (InlinePanelButtonLAF::symbolFor ("Save", box).isEmpty());
+
+    // both stand in the middle of the box, half its height tall
+    for (const auto& symbol : { check, cross })
+    {
+        EXPECT_TRUE (box.reduced (30.0f, 6.0f).contains (symbol.getBounds()));
+        EXPECT_NEAR (symbol.getBounds().getCentreX(), 44.0f, 1.0f);
+    }
+}
