@@ -1064,6 +1064,22 @@ void MTreeView::updateVisibleItems()
         viewport->recalculatePositions (true);
 }
 
+void MTreeView::resizeParentSoon()
+{
+    if (getParentComponent() == nullptr || std::exchange (parentResizePending, true))
+        return;
+
+    juce::MessageManager::callAsync ([safeTree = juce::Component::SafePointer<MTreeView> (this)]
+                                     {
+                                         if (safeTree == nullptr)
+                                             return;
+
+                                         safeTree->parentResizePending = false;
+
+                                         if (auto* parent = safeTree->getParentComponent())
+                                             parent->resized(); });
+}
+
 //==============================================================================
 void MTreeView::paint (juce::Graphics& g)
 {

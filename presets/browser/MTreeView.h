@@ -80,6 +80,11 @@ public:
     /** Lays the rows out again on the next message-loop turn. */
     void updateVisibleItems();
 
+    /** Lets the parent lay the tree out again (row sizes) on the next message-loop turn; any
+        number of calls before then give one layout.
+    */
+    void resizeParentSoon();
+
     //==============================================================================
     enum ColourIds
     {
@@ -144,6 +149,7 @@ private:
     bool rootItemVisible = true;
     bool multiSelectEnabled = false;
     bool openCloseButtonsVisible = true;
+    bool parentResizePending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MTreeView)
 };

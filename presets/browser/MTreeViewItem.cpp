@@ -136,12 +136,9 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
         }
     }
 
+    // the owner sizes the new rows; a whole hierarchy opening at once asks for that once
     if (ownerView != nullptr)
-        if (auto* parent = ownerView->getParentComponent())
-            juce::MessageManager::callAsync ([safeParent = juce::Component::SafePointer<juce::Component> (parent)]
-                                             {
-                                                 if (safeParent != nullptr)
-                                                     safeParent->resized(); });
+        ownerView->resizeParentSoon();
 
     sortChildItems (*this);
 }
