@@ -226,3 +226,32 @@ TEST_F (BrowserNavigation, AfterAnABSwitchTheBrowserShowsTheNewlyActivePreset)
     EXPECT_EQ (manager->currentPresetFile, piano);
     EXPECT_FALSE (processor->presetModified);
 }
+
+TEST_F (BrowserNavigation, APresetDraggedFromTheListOntoAFolderMovesThereAndTheBrowserFollows)
+{
+    openBrowserAt (kick);
+    EditorTest::useEmbeddedFont();
+
+    const auto row = manager->fileList.getRowPosition (manager->listModel.rowOfFile (kick), true);
+    const auto start = manager->getLocalPoint (&manager->fileList, row.getCentre().translated (row.getWidth() / 4, 0)).toFloat();
+    const auto target = BrowserTest::TreeFixture::rowCentreIn (manager->tree, *treeItem (root().getChildFile ("Keys")));
+
+    screen->press (start);
+    screen->drag (start.translated (-10.0f, 0.0f));
+    screen->drag (target.translated (0.0f, -2.0f));
+    screen->drag (target);
+    pumpMessages (20);
+
+    ASSERT_TRUE (manager->isDragAndDropActive());
+    ASSERT_NE (manager->tree.getTargetGroupMarker(), nullptr);
+    BrowserTest::saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-drag-marker");
+
+    screen->release (target);
+    pumpMessages (50);
+
+    EXPECT_FALSE (kick.exists());
+    EXPECT_TRUE (root().getChildFile ("Keys/Kick.MarvoltPreset").existsAsFile());
+    EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Keys"));
+    EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile ("Keys"));
+    EXPECT_GE (manager->listModel.rowOfFile (root().getChildFile ("Keys/Kick.MarvoltPreset")), 0);
+}
