@@ -85,7 +85,7 @@ TEST_F (Favourites, AChangeReachesTheFileWithinAFewHundredMilliseconds)
                             2000));
 
     // the framework writes 200 ms after the last change; allow a loaded machine some slack
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 600.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
 }
 

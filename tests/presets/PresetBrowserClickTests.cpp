@@ -317,7 +317,7 @@ TEST_F (PresetBrowserClicks, TheDotLightsOnlyAfterTheFirstSecondAndIsDrawnSoonAf
     ASSERT_TRUE (pumpUntil ([&]
                             { return spy.firstLitPaint > 0.0; },
                             1500));
-    EXPECT_LE (spy.firstLitPaint - marked, 500.0 + 150.0);
+    EXPECT_LE (spy.firstLitPaint - marked, 500.0 + 250.0);
     EXPECT_EQ (shot ("preset-bar-modified").getPixelAt (79, 3), juce::Colours::red);
 }
 

@@ -335,3 +335,21 @@ TEST_F (PresetFiles, SaveWithoutASelectionAsksToPickAPreset)
     EXPECT_FALSE (manager->overwritePanel.isVisible());
     EXPECT_TRUE (manager->isBrowserOpen());
 }
+
+TEST_F (PresetFiles, ANewPanelTakesTheDotFromTheSavedState)
+{
+    struct Case
+    {
+        const char* stored;
+        bool lit;
+    };
+
+    for (const auto& c : { Case { "1", true }, Case { "0", false }, Case { " 2 dots", true }, Case { "-1", true }, Case { "lit", false }, Case { "", false } })
+    {
+        SCOPED_TRACE (c.stored);
+        processor->setStateProperty (juce::String (c.stored), StateIds::modified, "EXTRA");
+        processor->presetModified = ! c.lit;
+        makeManager();
+        EXPECT_EQ (processor->presetModified, c.lit);
+    }
+}
