@@ -362,6 +362,11 @@ void MTreeViewItem::filesDropped (const juce::StringArray& files, int)
 
     refreshAndSelectFolder (*this, folder);
 
+    // selecting a row that was already selected shows nothing new: the list must still show
+    // what was just imported
+    if (onFolderSelected)
+        onFolderSelected (folder);
+
     if (failed)
         showBrowserAlert ("Import Preset", "Some files could not be copied.");
 }

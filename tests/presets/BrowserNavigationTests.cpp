@@ -164,6 +164,14 @@ TEST_F (BrowserNavigation, ArrowsInTheTreeWalkTheRowsAndShowEachFolder)
     key (juce::KeyPress (juce::KeyPress::endKey));
     EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Keys"));
 
+    // a page is the tree's height less the row's: on a tree four rows high, three rows
+    manager->tree.setSize (manager->tree.getWidth(), manager->favouritesItem->itemHeight * 4);
+    pumpMessages (20);
+    key (juce::KeyPress (juce::KeyPress::pageUpKey));
+    EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Drums"));
+    key (juce::KeyPress (juce::KeyPress::pageDownKey));
+    EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Keys"));
+
     // with a modifier the tree's keys do nothing
     key (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Keys"));

@@ -285,6 +285,29 @@ TEST_F (TreeDragAndDropTest, ImportCopiesWhatIsNewAndReportsTheRestOnce)
     EXPECT_EQ (fixture->tree.getSelectedItem (0)->getFolder(), folder ("Keys"));
 }
 
+TEST_F (TreeDragAndDropTest, FilesFromTheDesktopLandInTheRowUnderTheMouseAndNeverInTheRoot)
+{
+    EditorTest::OnScreen screen (*fixture);
+    auto& keys = item ("Keys");
+    keys.setSelected (true, true);
+    fixture->selectedFolders.clear();
+
+    const auto onKeys = fixture->tree.getLocalPoint (fixture.get(), fixture->rowCentre (keys)).toInt();
+    fixture->tree.fileDragMove ({ outside.getFullPathName() }, onKeys.x, onKeys.y);
+    EXPECT_NE (fixture->tree.getTargetGroupMarker(), nullptr);
+    fixture->tree.filesDropped ({ outside.getFullPathName() }, onKeys.x, onKeys.y);
+
+    EXPECT_EQ (contentOf (folder ("Keys/Organ.MarvoltPreset")), "organ bytes");
+    EXPECT_EQ (fixture->selectedFolders.getLast(), folder ("Keys")) << "the list shows the import even when the folder was selected already";
+
+    const auto below = fixture->tree.getHeight() - 5;
+    fixture->tree.fileDragMove ({ outside.getFullPathName() }, 40, below);
+    EXPECT_EQ (fixture->tree.getInsertPointMarker(), nullptr);
+    fixture->tree.filesDropped ({ outside.getFullPathName() }, 40, below);
+    EXPECT_FALSE (root.getChildFile ("Organ.MarvoltPreset").exists());
+    EXPECT_TRUE (alertTexts().isEmpty());
+}
+
 TEST_F (TreeDragAndDropTest, AFolderDraggedThroughTheTreeMovesWhereTheMarkerShows)
 {
     EditorTest::OnScreen screen (*fixture);
