@@ -4,6 +4,8 @@
 #include "platform/PresetPath.h"
 #include "plugin/Identifiers.h"
 #include "presets/PresetFile.h"
+#include "presets/browser/PresetFileOperations.h"
+#include "presets/browser/TreeRefresh.h"
 
 #include <cmath>
 
@@ -47,6 +49,8 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     if (presetRoot.getFullPathName().isEmpty() || ! presetRoot.exists())
         presetRoot.createDirectory();
 
+    tree.setRootItemVisible (true);
+    tree.setDefaultOpenness (true);
     tree.setLookAndFeel (&treeLookAndFeel);
 
     onFolderSelected = [this] (const juce::File& folder)
@@ -95,9 +99,13 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
             return;
 
         fileList.selectRow (fileList.getSelectedRow (0));
-        listModel.showFavourites (true);
-        fileList.updateContent();
         fileList.repaint();
+        listModel.rebuildFileList (listModel.getFolder());
+        rebuildTree ({});
+
+        // selecting the node shows the favourites again, refreshed
+        if (favouritesItem != nullptr)
+            favouritesItem->setSelected (true, true);
     };
 
     listModel.listBox = &fileList;
@@ -114,10 +122,12 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     tree.setColour (juce::TreeView::backgroundColourId, background);
     fileList.setColour (juce::ListBox::backgroundColourId, background);
 
-    // the list swallows every key, and it has the focus whenever the browser is open: the
-    // panel's own shortcut must reach the panel from there too
+    // the list and the tree swallow every key, and one of them has the focus whenever the
+    // browser is open: the panel's own shortcut must reach the panel from there too
     fileList.keyCallback = [this] (const juce::KeyPress& key)
-    { return keyPressed (key); };
+    { return keyPressed (key) || handleListKey (key); };
+    tree.keyCallback = [this] (const juce::KeyPress& key)
+    { return keyPressed (key) || handleTreeKey (key); };
 
     setupButton (saveButton, saveButtonLAF);
     saveButton.onClick = [this]
@@ -133,9 +143,18 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     addChildComponent (overwritePanel);
 
     newFolderButton.setButtonText ("New Folder");
+    newFolderButton.onClick = [this]
+    { createNewFolder(); };
     setupButton (newFolderButton, newFolderButtonLAF);
     deleteButton.setButtonText ("Delete");
+    deleteButton.onClick = [this]
+    { confirmDelete(); };
     setupButton (deleteButton, deleteButtonLAF);
+    deletePanel.onConfirm = [this]
+    {
+        deleteSelected();
+        deletePanel.setVisible (false);
+    };
     deletePanel.onCancel = [this]
     {
         deletePanel.setVisible (false);
@@ -149,6 +168,8 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     fileList.setRowSelectedOnMouseDown (true);
 
     renameButton.setButtonText ("Rename");
+    renameButton.onClick = [this]
+    { beginRename(); };
     renameWarningPanel.onConfirm = renameWarningPanel.onCancel = [this]
     {
         renamePanel.setVisible (false);
@@ -162,6 +183,11 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     { setBrowserOpen (false); };
     setupButton (closeButton, closeButtonLAF);
 
+    renamePanel.onConfirm = [this] (const juce::String& text)
+    {
+        renameSelected (text);
+        renamePanel.setVisible (false);
+    };
     renamePanel.onCancel = [this]
     {
         renamePanel.setVisible (false);
@@ -207,6 +233,10 @@ MPresetManager::~MPresetManager()
 {
     fileList.setModel (nullptr);
     tree.setLookAndFeel (nullptr);
+    tree.setRootItem (nullptr);
+    superRootItem.reset();
+    rootFolderItem = nullptr;
+    favouritesItem = nullptr;
     renamePanel.nameEditor.setLookAndFeel (nullptr);
     saveAsPanel.nameEditor.setLookAndFeel (nullptr);
 
@@ -289,6 +319,27 @@ void MPresetManager::resized()
 
     tree.setBounds (0, n, (int) (fw * 0.5f), (int) (fh - 2.0f * (float) n));
     fileList.setBounds ((int) (fw * 0.5f), n, (int) (fw * 0.5f), (int) (fh - 2.0f * (float) n));
+
+    const auto indent = (int) (fw * 0.03f);
+
+    if (indent != tree.getIndentSize())
+        tree.setIndentSize (indent);
+
+    const auto effectiveIndent = indent >= 0 ? indent : 8;
+    const auto rowHeight = (int) (fh * 0.08f);
+    auto sizeRow = [&] (MTreeViewItem& item, int depth)
+    {
+        item.itemHeight = rowHeight;
+        item.itemWidth = (int) (fw * 0.3f + (float) (effectiveIndent * depth));
+    };
+
+    if (auto* root = tree.getRootItem())
+        applyToItemTree (*root, sizeRow);
+
+    if (favouritesItem != nullptr)
+        sizeRow (*favouritesItem, 1);
+
+    tree.updateVisibleItems();
 
     fileList.setRowHeight (juce::jmax ((int) (fh * 0.08f), 1));
     fileList.updateContent();
@@ -425,7 +476,7 @@ void MPresetManager::selectFileInBrowser (const juce::File& file)
 
     if (file.isDirectory())
     {
-        rebuildTree (file);
+        selectFolderInTree (file);
         listFolder (file);
         return;
     }
@@ -435,7 +486,7 @@ void MPresetManager::selectFileInBrowser (const juce::File& file)
     if (parent.getFullPathName().isEmpty() || ! parent.exists())
         return;
 
-    rebuildTree (parent);
+    selectFolderInTree (parent);
     listFolder (parent);
 
     const auto row = listModel.rowOfFile (file);
@@ -469,10 +520,6 @@ bool MPresetManager::stateHasExtraChildren (juce::AudioProcessorValueTreeState& 
             return true;
 
     return false;
-}
-
-void MPresetManager::rebuildTree (const juce::File&)
-{
 }
 
 void MPresetManager::listFolder (const juce::File& folder)
@@ -696,4 +743,435 @@ void MPresetManager::savePresetAs (juce::String name)
     setBrowserOpen (false);
     saveAsPanel.setVisible (false);
     resized();
+}
+
+//==============================================================================
+// The folder tree
+void MPresetManager::applyToItemTree (MTreeViewItem& item, const std::function<void (MTreeViewItem&, int)>& function, int depth)
+{
+    function (item, depth);
+
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        applyToItemTree (*item.getSubItem (i), function, depth + 1);
+}
+
+void MPresetManager::rebuildTree (const juce::File& folderToSelect)
+{
+    // the old items go only after the tree has let go of them
+    tree.setRootItem (nullptr);
+    superRootItem.reset();
+    rootFolderItem = nullptr;
+    favouritesItem = nullptr;
+
+    superRootItem = std::make_unique<SuperRootItem>();
+    favouritesItem = new FavoritesTreeItem (onFolderSelected);
+    rootFolderItem = new MTreeViewItem (presetRoot, onFolderSelected);
+    superRootItem->addSubItem (favouritesItem, 0);
+    superRootItem->addSubItem (rootFolderItem, 1);
+
+    tree.setRootItem (superRootItem.get());
+    tree.setRootItemVisible (false);
+
+    superRootItem->itemOpennessChanged (true);
+    superRootItem->setSelected (true, true);
+    rootFolderItem->itemOpennessChanged (true);
+
+    if (folderToSelect.getFullPathName().isNotEmpty())
+        selectFolderInTree (folderToSelect);
+}
+
+void MPresetManager::selectFolderInTree (const juce::File& folder)
+{
+    auto* root = tree.getRootItem();
+
+    if (root == nullptr)
+        return;
+
+    if (auto* item = findItemForFile (*root, folder))
+    {
+        item->setOpen (true);
+        item->setSelected (true, true);
+        tree.scrollToKeepItemVisible (item);
+    }
+}
+
+MTreeViewItem* MPresetManager::findItemForFile (MTreeViewItem& item, const juce::File& file)
+{
+    return ::findItemForFile (item, file);
+}
+
+//==============================================================================
+// Keys
+namespace
+{
+bool hasNoModifiers (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    return ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
+}
+} // namespace
+
+bool MPresetManager::handleTreeKey (const juce::KeyPress& key)
+{
+    if (superRootItem == nullptr || ! hasNoModifiers (key))
+        return false;
+
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey)
+        tree.moveSelectedRow (-1);
+    else if (code == juce::KeyPress::downKey)
+        tree.moveSelectedRow (1);
+    else if (code == juce::KeyPress::homeKey)
+        tree.moveSelectedRow (-0x3fffffff);
+    else if (code == juce::KeyPress::endKey)
+        tree.moveSelectedRow (0x3fffffff);
+    else if (code == juce::KeyPress::pageUpKey)
+        tree.moveByPages (-1);
+    else if (code == juce::KeyPress::pageDownKey)
+        tree.moveByPages (1);
+    else if (code == juce::KeyPress::returnKey)
+        return tree.toggleOpenSelectedItem();
+    else if (code == juce::KeyPress::rightKey)
+    {
+        fileList.selectRow (juce::jmax (fileList.getLastRowSelected(), 0));
+
+        if (listModel.isShowingFavourites())
+        {
+            if (fileList.getSelectedRow (0) >= 0)
+                loadPresetFile (listModel.getFile (fileList.getSelectedRow (0)));
+
+            deleteButton.setEnabled (true);
+        }
+        else
+        {
+            stepPreset (0);
+        }
+
+        fileList.grabKeyboardFocus();
+    }
+    else
+        return false;
+
+    return true;
+}
+
+bool MPresetManager::handleListKey (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    auto selectAndLoad = [this] (int row)
+    {
+        fileList.selectRow (row);
+
+        if (! listModel.isShowingFavourites())
+            stepPreset (0);
+        else if (fileList.getSelectedRow (0) >= 0)
+            loadPresetFile (listModel.getFile (fileList.getSelectedRow (0)));
+    };
+
+    if (code == juce::KeyPress::leftKey)
+    {
+        tree.grabKeyboardFocus();
+        fileList.deselectAllRows();
+
+        if (listModel.isShowingFavourites())
+            deleteButton.setEnabled (false);
+
+        return false;
+    }
+
+    if (code == juce::KeyPress::returnKey)
+    {
+        setBrowserOpen (false);
+        repaint();
+        return true;
+    }
+
+    if (code == juce::KeyPress::downKey)
+        selectAndLoad (juce::jmin (juce::jmax (fileList.getLastRowSelected() + 1, 0), listModel.getNumRows() - 1));
+    else if (code == juce::KeyPress::upKey)
+        selectAndLoad (juce::jmax (fileList.getLastRowSelected() - 1, 0));
+
+    return false;
+}
+
+//==============================================================================
+// Folders, renaming and deleting
+juce::File MPresetManager::selectedPresetFile() const
+{
+    const auto row = fileList.getSelectedRow (0);
+
+    if (row < 0)
+        return {};
+
+    const auto file = listModel.getFile (row);
+
+    if (file.getFullPathName().isEmpty() || file.isDirectory() || ! file.exists())
+        return {};
+
+    return file;
+}
+
+juce::File MPresetManager::selectedFolderForChange() const
+{
+    const auto folder = listModel.getFolder();
+
+    // the root itself never, and nothing outside it, whatever the list was last pointed at
+    if (folder.getFullPathName().equalsIgnoreCase (presetRoot.getFullPathName()) || ! folder.isAChildOf (presetRoot) || ! folder.isDirectory())
+        return {};
+
+    return folder;
+}
+
+void MPresetManager::createNewFolder()
+{
+    auto parent = listModel.getFolder();
+
+    if (parent.getFullPathName().isEmpty() || ! parent.exists())
+        parent.createDirectory();
+
+    auto folder = parent.getChildFile ("New Folder");
+
+    for (int n = 2; folder.getFullPathName().isNotEmpty() && folder.exists(); ++n)
+        folder = parent.getChildFile ("New Folder (" + juce::String (n) + ")");
+
+    if (folder.createDirectory())
+    {
+        listModel.rebuildFileList (folder);
+        fileList.updateContent();
+        rebuildTree (folder);
+        resized();
+
+        if (onFolderSelected)
+            onFolderSelected (folder);
+    }
+
+    showRenamePanelForSelection();
+}
+
+void MPresetManager::beginRename()
+{
+    if (fileList.getSelectedRow (0) < 0)
+    {
+        showRenamePanelForSelection();
+        return;
+    }
+
+    const auto file = selectedPresetFile();
+
+    if (file == juce::File())
+        return;
+
+    if (file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
+    {
+        renameWarningPanel.setMessageOnly (true);
+        renameWarningPanel.showMessage ("Cannot rename the Default Preset!");
+        return;
+    }
+
+    showRenamePanelForSelection();
+}
+
+void MPresetManager::showRenamePanelForSelection()
+{
+    if (fileList.getSelectedRow (0) < 0)
+    {
+        const auto folder = selectedFolderForChange();
+
+        if (folder != juce::File())
+            showRenamePanel (folder.getFileName());
+
+        return;
+    }
+
+    const auto file = selectedPresetFile();
+
+    if (file != juce::File())
+        showRenamePanel (file.getFileNameWithoutExtension());
+}
+
+void MPresetManager::showRenamePanel (const juce::String& text)
+{
+    if (renamePanel.isVisible())
+        renamePanel.setVisible (false);
+    else
+        renamePanel.open (text);
+
+    resized();
+}
+
+void MPresetManager::renameSelected (juce::String newName)
+{
+    if (fileList.getSelectedRow (0) >= 0)
+    {
+        const auto file = selectedPresetFile();
+
+        if (file != juce::File())
+            renamePreset (file, newName);
+
+        return;
+    }
+
+    const auto folder = selectedFolderForChange();
+
+    if (folder != juce::File())
+        renameFolder (folder, newName);
+}
+
+void MPresetManager::renamePreset (const juce::File& file, const juce::String& newName)
+{
+    const auto oldName = file.getFileNameWithoutExtension();
+
+    if (oldName.equalsIgnoreCase ("Default"))
+        return;
+
+    const auto clean = cleanPresetName (newName);
+
+    if (clean.isEmpty())
+        return;
+
+    const auto target = file.getParentDirectory().getChildFile (clean).withFileExtension (StateIds::presetExtension);
+
+    if (target.getFullPathName() == file.getFullPathName())
+        return;
+
+    if (target.exists())
+    {
+        showAlert ("Rename Preset", "A file with that name already exists.");
+        return;
+    }
+
+    // a rename never replaces another file, even one that appeared since the check above
+    if (! PresetFileOperations::move (file, target))
+    {
+        showAlert ("Rename Preset", "Could not rename preset.");
+        return;
+    }
+
+    if (listModel.isFavourite (file))
+    {
+        listModel.removeFavourite (file);
+        listModel.addFavourite (target);
+    }
+
+    if (listModel.isShowingFavourites())
+    {
+        listModel.showFavourites (true);
+
+        if (const auto row = listModel.rowOfFile (target); row >= 0)
+            fileList.selectRow (row, true, true);
+    }
+    else
+    {
+        listModel.rebuildFileList (listModel.getFolder());
+        fileList.updateContent();
+        repaint();
+    }
+
+    const auto current = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
+
+    if (current.getParentDirectory().getFullPathName() == target.getParentDirectory().getFullPathName()
+        && current.getFileNameWithoutExtension() == oldName)
+        setCurrentPreset (target);
+
+    if (const auto row = listModel.rowOfFile (target); row >= 0)
+        fileList.selectRow (row);
+}
+
+void MPresetManager::renameFolder (const juce::File& folder, const juce::String& newName)
+{
+    const auto clean = cleanPresetName (newName);
+
+    if (clean.isEmpty())
+        return;
+
+    const auto target = folder.getParentDirectory().getChildFile (clean);
+
+    if (target.getFullPathName() == folder.getFullPathName())
+        return;
+
+    if (target.exists())
+    {
+        showAlert ("Rename Folder", "A folder with that name already exists.");
+        return;
+    }
+
+    if (! PresetFileOperations::move (folder, target))
+    {
+        showAlert ("Rename Folder", "Could not rename folder.");
+        return;
+    }
+
+    listModel.rebuildFileList (target);
+    fileList.updateContent();
+    rebuildTree (target);
+    resized();
+}
+
+void MPresetManager::confirmDelete()
+{
+    if (fileList.getSelectedRow (0) < 0)
+    {
+        const auto folder = selectedFolderForChange();
+
+        // nothing to ask about when the folder is the root or has gone from the disk
+        if (folder == juce::File())
+            return;
+
+        deletePanel.setMessageOnly (false);
+        deletePanel.showMessage ("Delete folder '" + folder.getFileName() + "'?");
+        return;
+    }
+
+    const auto file = selectedPresetFile();
+
+    if (file == juce::File())
+        return;
+
+    const auto name = file.getFileNameWithoutExtension();
+
+    if (name.equalsIgnoreCase ("Default"))
+    {
+        deletePanel.setMessageOnly (true);
+        deletePanel.showMessage ("Cannot delete the Default Preset!");
+        return;
+    }
+
+    deletePanel.setMessageOnly (false);
+    deletePanel.showMessage ("Delete preset '" + name + "'?");
+}
+
+void MPresetManager::deleteSelected()
+{
+    if (fileList.getSelectedRow (0) < 0)
+    {
+        const auto folder = selectedFolderForChange();
+
+        if (folder == juce::File())
+            return;
+
+        // links inside are removed as links; what they point at is never touched
+        if (! folder.moveToTrash() && ! folder.deleteRecursively (false))
+            return;
+
+        const auto parent = folder.getParentDirectory();
+        listModel.rebuildFileList (parent);
+        fileList.updateContent();
+        rebuildTree (parent);
+        resized();
+        return;
+    }
+
+    const auto file = selectedPresetFile();
+
+    if (file == juce::File() || file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
+        return;
+
+    if (! file.moveToTrash() && ! file.deleteFile())
+        return;
+
+    listModel.rebuildFileList (listModel.getFolder());
+    fileList.updateContent();
+    fileList.deselectAllRows();
 }

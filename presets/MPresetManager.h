@@ -2,10 +2,13 @@
 
 #include "editor/controls/ButtonLAF.h"
 #include "engine/PluginProcessor.h"
+#include "presets/browser/FavoritesTreeItem.h"
 #include "presets/browser/LookAndFeel_MTree.h"
 #include "presets/browser/MListBox.h"
 #include "presets/browser/MListBoxModel.h"
+#include "presets/browser/MTreeView.h"
 #include "presets/browser/SaveAsInlinePanel.h"
+#include "presets/browser/SuperRootItem.h"
 #include "presets/browser/TreeEditorLAF.h"
 #include "presets/browser/WarningInlinePanel.h"
 
@@ -57,6 +60,43 @@ public:
 
     /** Shows the preset named by the state again, after the state was replaced (A/B switch). */
     void reloadBrowserAtCurrentPreset();
+
+    /** The tree's keys: arrows move through the folders, right goes into the list. */
+    bool handleTreeKey (const juce::KeyPress& key);
+
+    /** The list's keys: arrows load the presets they reach, left goes back, Return closes. */
+    bool handleListKey (const juce::KeyPress& key);
+
+    //==============================================================================
+    /** "New Folder": a new folder in the listed folder, offered for renaming at once. */
+    void createNewFolder();
+
+    /** "Rename": the selected preset, or the listed folder when no preset is selected. */
+    void beginRename();
+
+    /** Opens the rename panel with the selection's name, or closes it when it is open. */
+    void showRenamePanelForSelection();
+    void showRenamePanel (const juce::String& text);
+
+    /** Renames the selected preset, or the listed folder, to the cleaned name. */
+    void renameSelected (juce::String newName);
+
+    /** "Delete": asks about the selected preset, or the listed folder. */
+    void confirmDelete();
+
+    /** Moves the selected preset, or the listed folder, to the desktop's trash; deletes it
+        where there is no trash.
+    */
+    void deleteSelected();
+
+    /** Builds the folder tree anew from the disk and selects the folder, when it has a path. */
+    void rebuildTree (const juce::File& folderToSelect);
+
+    /** Opens the folder's row and the rows above it, and selects it. */
+    void selectFolderInTree (const juce::File& folder);
+
+    /** Depth-first search for a folder's row, opening every row it passes. */
+    MTreeViewItem* findItemForFile (MTreeViewItem& item, const juce::File& file);
 
     /** True when the state holds any non-parameter entry. */
     bool stateHasExtraChildren (juce::AudioProcessorValueTreeState& state);
@@ -114,7 +154,10 @@ public:
     LookAndFeel_MTree treeLookAndFeel;
     juce::File presetRoot;
     juce::File favouritesFolder;
-    juce::Component tree;
+    MTreeView tree;
+    MTreeViewItem* rootFolderItem = nullptr;
+    FavoritesTreeItem* favouritesItem = nullptr;
+    std::unique_ptr<SuperRootItem> superRootItem;
     MListBoxModel listModel;
     MListBox fileList { "File List" };
     LAFs::ButtonLAF newFolderButtonLAF { 29, false, false };
@@ -153,8 +196,17 @@ private:
     void setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& laf);
     void placeBarButton (int x, int y, int w, int h, juce::ToggleButton& button, LAFs::ButtonLAF& laf);
 
-    /** The folder tree follows the folder; until there is one, only the list does. */
-    void rebuildTree (const juce::File& folderToSelect);
+    /** Sizes every row of the tree for the panel's size. */
+    void applyToItemTree (MTreeViewItem& item, const std::function<void (MTreeViewItem&, int depth)>& function, int depth = 0);
+
+    /** The preset selected in the list: an existing file, not a folder; empty when none. */
+    juce::File selectedPresetFile() const;
+
+    /** The listed folder when it may be renamed or deleted: an existing folder other than the root. */
+    juce::File selectedFolderForChange() const;
+
+    void renamePreset (const juce::File& file, const juce::String& newName);
+    void renameFolder (const juce::File& folder, const juce::String& newName);
 
     /** The preset that a stored name points at, below the preset folder; empty when none. */
     juce::File presetFileNamed (const juce::String& storedName) const;

@@ -91,9 +91,7 @@ namespace
             if (openDisplay == nullptr || internAtom == nullptr)
                 return;
 
-            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
-                                              "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
 
             if (auto* display = openDisplay (displayName))
                 for (const auto* name : names)
@@ -154,6 +152,19 @@ void OnScreen::click (juce::Point<float> position, juce::ModifierKeys::Flags but
 {
     press (position, button);
     release (position);
+}
+
+void OnScreen::doubleClick (juce::Point<float> position)
+{
+    click (position);
+    send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), sameGesture);
+    send (position, {}, sameGesture);
+}
+
+bool OnScreen::key (const juce::KeyPress& keyPress)
+{
+    auto* peer = holder.getPeer();
+    return peer != nullptr && peer->handleKeyPress (keyPress);
 }
 
 void OnScreen::leave()

@@ -42,6 +42,12 @@ public:
     void release (juce::Point<float> position);
     void click (juce::Point<float> position, juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier);
 
+    /** Two clicks in quick succession, as the framework counts a double click. */
+    void doubleClick (juce::Point<float> position);
+
+    /** Sends a key press through the window, to the component that has the keyboard focus. */
+    bool key (const juce::KeyPress& keyPress);
+
     /** Moves the mouse out of the window. */
     void leave();
 

@@ -1,0 +1,6 @@
+#include "presets/browser/SuperRootItem.h"
+
+SuperRootItem::SuperRootItem()
+    : MTreeViewItem (juce::File(), {})
+{
+}
