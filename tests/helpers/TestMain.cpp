@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "helpers/TemporaryHome.h"
 
@@ -12,5 +12,10 @@ int main (int argc, char** argv)
     const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    // A refused drag leaves its image gliding back; torn down at shutdown it would reach for the
+    // X connection after it has gone.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+    return result;
 }
