@@ -5,8 +5,23 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+namespace juce
+{
+// the framework's own step of its message loop (the modal loop helpers are compiled out)
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace EditorTest
 {
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 void useEmbeddedFont()
 {
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (Artwork::typeface());
@@ -91,9 +106,7 @@ namespace
             if (openDisplay == nullptr || internAtom == nullptr)
                 return;
 
-            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
-                                              "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
 
             if (auto* display = openDisplay (displayName))
                 for (const auto* name : names)
