@@ -106,7 +106,9 @@ namespace
             if (openDisplay == nullptr || internAtom == nullptr)
                 return;
 
-            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+            constexpr const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW",
+                                              "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
 
             if (auto* display = openDisplay (displayName))
                 for (const auto* name : names)
