@@ -285,8 +285,7 @@ void MRVTGUI::switchAbSlot (bool toB)
     processor.setStateInformation (entering.getData(), (int) entering.getSize());
 
     copyButton.repaint();
-
-    // the preset bar's browser follows the restored preset once it is wired in
+    presetManager.reloadBrowserAtCurrentPreset();
 }
 
 void MRVTGUI::copyToOtherSlot()

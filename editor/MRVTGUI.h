@@ -7,8 +7,7 @@
 #include "editor/controls/MToggleButton.h"
 #include "editor/controls/SliderLAF.h"
 #include "plugin/Identifiers.h"
-
-class PluginProcessor;
+#include "presets/MPresetManager.h"
 
 /** The main control panel: every control bound to a parameter, the A/B pair, the meters, the
     preset bar and the quick-value buttons over the two stepped selectors. It draws nothing
@@ -82,8 +81,7 @@ public:
     LAFs::SliderLAF osTypeLAF { 1, true };
     MSlider osTypeSlider { ParamIds::oversamplingType };
 
-    // stands in for the preset bar and browser, keeping their place in the layout
-    juce::Component presetManager;
+    MPresetManager presetManager { &processor };
 
     LAFs::ButtonLAF abLAF { 7, false, false };
     MToggleButton abButton;

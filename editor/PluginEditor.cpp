@@ -55,8 +55,7 @@ void PluginEditor::connectPresetStoreForAax()
 
     audioProcessor.presetStore.connect (audioProcessor.parameters, audioProcessor.undoManager);
     audioProcessor.presetStore.refreshPresetList (audioProcessor);
-
-    // the preset bar shows the loaded name once it replaces its stand-in
+    mainPanel.presetManager.updatePresetNameDisplay();
 }
 
 void PluginEditor::useEmbeddedTypeface()
@@ -170,7 +169,26 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::refreshAfterPresetLoad()
 {
-    // runs once the preset bar, which raises the refresh request after a load, replaces its stand-in
+    auto& presets = mainPanel.presetManager;
+
+    if (presets.pendingEditorRefresh == 0)
+        return;
+
+    presets.pendingEditorRefresh = 0;
+
+    for (auto* knob : { &mainPanel.releaseKnob, &mainPanel.attackKnob })
+    {
+        knob->updateText();
+        knob->repaint();
+    }
+
+    // a loaded preset keeps the window at the size it has
+    storeWindowSize();
+
+    const auto themeOff = (int) audioProcessor.getStateProperty (StateIds::theme, StateIds::settingsGroup) == 1;
+    mainPanel.themeButton.setToggleState (! themeOff, juce::dontSendNotification);
+    mainPanel.applyTheme();
+    presets.clearModifiedFlag();
 }
 
 //==============================================================================
@@ -179,7 +197,17 @@ void PluginEditor::mouseDown (const juce::MouseEvent&)
     if (versionWindow.overlayShowing != 0 && ! versionWindow.websiteLink.isMouseOver (false))
         versionWindow.overlayShowing = 0;
 
-    // a click outside the preset bar closes its browser once the bar replaces its stand-in
+    auto& presets = mainPanel.presetManager;
+
+    if (! presets.isBrowserOpen())
+        return;
+
+    // the preset bar's own edge counts as outside
+    const auto p = getMouseXYRelative();
+    const auto area = presets.getBounds();
+
+    if (! (p.x > area.getX() && p.x < area.getRight() && p.y > area.getY() && p.y < area.getBottom()))
+        presets.setBrowserOpen (false);
 }
 
 void PluginEditor::buttonClicked (juce::Button*)
