@@ -312,9 +312,12 @@ TEST_F (MainPanel, CtrlAltOverAKnobSwitchesItOffUntilBothKeysAreReleased)
     EXPECT_NEAR (panel.mixKnob.getAlpha(), 0.5f, 0.01f);
     EXPECT_FALSE (panel.mixKnob.isEnabled());
 
-    // still held after the mouse left: stays off
+    // still held after the mouse left, or only one key released: stays off
     screen.leave();
     mods = ctrlAlt;
+    EditorTest::runMessageLoop (150);
+    EXPECT_FALSE (processor->isParameterEnabled (ParamIds::mix));
+    mods = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     EditorTest::runMessageLoop (150);
     EXPECT_FALSE (processor->isParameterEnabled (ParamIds::mix));
 
