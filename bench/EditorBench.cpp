@@ -40,6 +40,27 @@ void storeWidth (PluginProcessor& processor, int width)
     processor.setStateProperty (width, StateIds::width, StateIds::settingsGroup);
 }
 
+/** Opens an editor and paints its first frame into an image, as a host's first frame. */
+void openAndPaint (PluginProcessor& processor, int width, benchmark::State* state)
+{
+    storeWidth (processor, width);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, true);
+    }
+    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
+
+    if (state != nullptr)
+        state->PauseTiming();
+
+    editor.reset();
+
+    if (state != nullptr)
+        state->ResumeTiming();
+}
+
 void EditorOpening (benchmark::State& state)
 {
     const auto width = (int) state.range (0);
@@ -47,21 +68,15 @@ void EditorOpening (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     PluginProcessor processor;
 
-    for (auto _ : state)
-    {
-        storeWidth (processor, width);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        {
-            juce::Graphics g (frame);
-            editor->paintEntireComponent (g, true);
-        }
-        benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
+    // the first editor of a process decodes the artwork; later ones share the decoded images
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    openAndPaint (processor, width, nullptr);
+    const auto firstOpenMs = juce::Time::getMillisecondCounterHiRes() - start;
 
-        state.PauseTiming();
-        editor.reset();
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        openAndPaint (processor, width, &state);
+
+    state.counters["first_open_ms"] = firstOpenMs;
 }
 
 /** Blocks of a loud, slowly swelling stereo signal at the pace of real time, so that the
@@ -108,7 +123,8 @@ void EditorRunning (benchmark::State& state)
     editor->setVisible (true);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&] { playInRealTime (processor, stop); });
+    std::thread audio ([&]
+                       { playInRealTime (processor, stop); });
     runMessageLoop (500);
 
     double cpu = 0.0, wall = 0.0;
