@@ -38,7 +38,20 @@ MRVTGUI::MRVTGUI (PluginProcessor& p)
     buildControls();
 }
 
-MRVTGUI::~MRVTGUI() = default;
+MRVTGUI::~MRVTGUI()
+{
+    endGesturesInProgress();
+}
+
+void MRVTGUI::endGesturesInProgress()
+{
+    // A knob's attachment begins a host gesture when a drag starts and ends it on the release,
+    // which never comes when the window closes mid-drag: a host would keep the control touched.
+    for (auto* slider : { &osTypeSlider, &attackKnob, &releaseKnob, &ratioKnob, &inKnob, &outKnob, &mixKnob, &scHpfKnob })
+        if (slider->isEnabled() && slider->isMouseButtonDown())
+            if (auto* parameter = processor.parameters.getParameter (slider->getName()))
+                parameter->endChangeGesture();
+}
 
 void MRVTGUI::attachControls()
 {

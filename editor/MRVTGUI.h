@@ -159,6 +159,7 @@ private:
     void copyToOtherSlot();
     void applyQuickValue (juce::Button*);
 
+    void endGesturesInProgress();
     void setKnobDisabledWhileModifiersHeld (juce::Slider&);
     void restoreKnobWhenModifiersReleased (juce::Slider&);
 

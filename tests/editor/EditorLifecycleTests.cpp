@@ -55,6 +55,17 @@ std::vector<double> processOnAudioThread (PluginProcessor& processor, int blocks
     return output;
 }
 
+/** Counts the change gestures a host is told about. */
+struct GestureCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+
+    int begun = 0, ended = 0;
+};
+
 double largestDifference (const std::vector<double>& a, const std::vector<double>& b)
 {
     auto worst = 0.0;
@@ -126,18 +137,23 @@ TEST_F (EditorLifecycle, TwoInstancesWithEditorsOpenAtOnceKeepTheirOwnSettings)
     EditorTest::runMessageLoop (50);
 }
 
-TEST_F (EditorLifecycle, DestroyedWhileAKnobIsBeingDragged)
+TEST_F (EditorLifecycle, DestroyedWhileAKnobIsBeingDraggedEndsTheHostsGesture)
 {
-    auto editor = openEditor();
-    auto& knob = editor->mainPanel.attackKnob;
-    const auto start = knob.getBounds().getCentre().toFloat();
+    GestureCounter host;
+    processor->addListener (&host);
 
     {
+        auto editor = openEditor();
+        auto& knob = editor->mainPanel.attackKnob;
+        const auto start = knob.getBounds().getCentre().toFloat();
         EditorTest::OnScreen screen (*editor);
+
         screen.press (start);
         screen.drag (start + juce::Point<float> (0.0f, -30.0f));
         EditorTest::runMessageLoop (30);
         ASSERT_TRUE (knob.isMouseButtonDown());
+        EXPECT_EQ (host.begun, 1);
+        EXPECT_EQ (host.ended, 0);
 
         // the host closes the window in the middle of the gesture
         screen.window().removeAllChildren();
@@ -146,7 +162,10 @@ TEST_F (EditorLifecycle, DestroyedWhileAKnobIsBeingDragged)
         EditorTest::runMessageLoop (60);
     }
 
-    // the gesture was ended: a new editor opens and works
+    // a host that saw the gesture begin must see it end, or it keeps the control touched
+    EXPECT_EQ (host.ended, host.begun);
+    processor->removeListener (&host);
+
     auto reopened = openEditor();
     EXPECT_EQ (reopened->getWidth(), 285);
 }
