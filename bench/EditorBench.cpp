@@ -147,4 +147,4 @@ void EditorRunning (benchmark::State& state)
 } // namespace
 
 BENCHMARK (EditorOpening)->ArgName ("width")->Arg (285)->Arg (570)->Unit (benchmark::kMillisecond);
-BENCHMARK (EditorRunning)->ArgName ("width")->Arg (285)->Arg (570)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (EditorRunning)->ArgName ("width")->Arg (285)->Arg (400)->Arg (570)->Iterations (1)->Unit (benchmark::kSecond);
