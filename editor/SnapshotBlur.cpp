@@ -17,36 +17,34 @@ std::array<float, SnapshotBlur::kernelSize> SnapshotBlur::weights (float radius)
         sum += row[(size_t) i];
     }
 
-    std::array<float, kernelSize> result {};
+    std::array<float, kernelSize> normalised {};
 
     for (size_t i = 0; i < row.size(); ++i)
-        result[i] = (float) (row[i] / sum);
+        normalised[i] = (float) (row[i] / sum);
 
-    return result;
+    return normalised;
 }
 
 namespace
 {
 constexpr int channels = 4;
 constexpr int reach = SnapshotBlur::kernelSize / 2;
+constexpr int margin = reach * channels;
 
-// One row of interleaved channels, each tap a whole pixel (four values) away.
-void blurRow (const juce::uint8* source, float* destination, int width, const std::array<float, SnapshotBlur::kernelSize>& w)
+// One row of interleaved channels, each tap a whole pixel (four values) away. The row is
+// widened to floats once, with transparent black margins, so the tap loop has no edges.
+void blurRow (const juce::uint8* source, float* padded, float* destination, int width, const std::array<float, SnapshotBlur::kernelSize>& w)
 {
     const auto length = width * channels;
 
     for (int i = 0; i < length; ++i)
-        destination[i] = 0.0f;
+        padded[margin + i] = (float) source[i];
 
-    for (int tap = 0; tap < SnapshotBlur::kernelSize; ++tap)
+    for (int i = 0; i < length; ++i)
     {
-        const auto shift = (tap - reach) * channels;
-        const auto weight = w[(size_t) tap];
-        const auto begin = juce::jmax (0, -shift);
-        const auto end = juce::jmin (length, length - shift);
-
-        for (int i = begin; i < end; ++i)
-            destination[i] += weight * (float) source[i + shift];
+        const auto* centre = padded + margin + i;
+        destination[i] = w[0] * centre[-3 * channels] + w[1] * centre[-2 * channels] + w[2] * centre[-channels] + w[3] * centre[0]
+                         + w[4] * centre[channels] + w[5] * centre[2 * channels] + w[6] * centre[3 * channels];
     }
 }
 } // namespace
@@ -62,41 +60,46 @@ juce::Image SnapshotBlur::blurred (const juce::Image& source, float radius)
     const auto length = width * channels;
     const auto w = weights (radius);
 
-    std::vector<float> horizontal ((size_t) (length * height));
-
-    {
-        const juce::Image::BitmapData in (input, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < height; ++y)
-            blurRow (in.getLinePointer (y), horizontal.data() + (size_t) (y * length), width, w);
-    }
-
+    const juce::Image::BitmapData in (input, juce::Image::BitmapData::readOnly);
     juce::Image result (juce::Image::ARGB, width, height, false);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+    // The vertical pass needs only the seven horizontally blurred rows around the current one:
+    // a ring of them stays in the cache, where a whole blurred copy would not.
+    std::vector<float> padded ((size_t) (length + 2 * margin), 0.0f);
+    std::vector<float> ring ((size_t) (length * kernelSize), 0.0f);
     std::vector<float> sum ((size_t) length);
+    auto ringRow = [&ring, length] (int row)
+    { return ring.data() + (size_t) ((row % kernelSize) * length); };
+
+    for (int row = 0; row < juce::jmin (reach, height); ++row)
+        blurRow (in.getLinePointer (row), padded.data(), ringRow (row), width, w);
 
     for (int y = 0; y < height; ++y)
     {
+        if (const auto incoming = y + reach; incoming < height)
+            blurRow (in.getLinePointer (incoming), padded.data(), ringRow (incoming), width, w);
+
+        // rows outside the image are transparent black: they drop out of the sum
         std::fill (sum.begin(), sum.end(), 0.0f);
 
         for (int tap = 0; tap < kernelSize; ++tap)
         {
-            const auto row = y + tap - reach;
+            if (const auto row = y + tap - reach; row >= 0 && row < height)
+            {
+                const auto weight = w[(size_t) tap];
+                const auto* blurredRow = ringRow (row);
+                auto* total = sum.data();
 
-            if (row < 0 || row >= height)
-                continue;
-
-            const auto weight = w[(size_t) tap];
-            const auto* line = horizontal.data() + (size_t) (row * length);
-
-            for (int i = 0; i < length; ++i)
-                sum[(size_t) i] += weight * line[i];
+                for (int i = 0; i < length; ++i)
+                    total[i] += weight * blurredRow[i];
+            }
         }
 
         auto* destination = out.getLinePointer (y);
 
         for (int i = 0; i < length; ++i)
-            destination[i] = (juce::uint8) juce::jmin (255, (int) (sum[(size_t) i] + 0.5f));
+            destination[i] = (juce::uint8) juce::jmin (255.0f, sum[(size_t) i] + 0.5f);
     }
 
     return result;
