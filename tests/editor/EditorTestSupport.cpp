@@ -5,8 +5,23 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+namespace juce
+{
+// the framework's own step of its message loop (the modal loop helpers are compiled out)
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace EditorTest
 {
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
 void useEmbeddedFont()
 {
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (Artwork::typeface());

@@ -22,6 +22,9 @@ bool samePixels (const juce::Image&, const juce::Image&);
 /** True when no pixel of the image is visible. */
 bool isBlank (const juce::Image&);
 
+/** Runs the message loop for about this long, so that timers fire and posted messages arrive. */
+void runMessageLoop (int milliseconds);
+
 /** Writes a rendering to /tmp for a look by eye. */
 void saveForInspection (const juce::Image&, const juce::String& name);
 

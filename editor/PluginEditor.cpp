@@ -1,0 +1,261 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/controls/Artwork.h"
+#include "engine/PluginProcessor.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+constexpr int minimumWidth = 285;
+constexpr int minimumHeight = 552;
+
+// a stored width from a damaged state must not overflow the height computed from it
+constexpr double largestStoredWidth = 16384.0;
+
+// shown beside the tint while the about overlay covers the window
+constexpr float overlayTintOpacity = 0.2f;
+} // namespace
+
+//==============================================================================
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , audioProcessor (p)
+    , mainPanel (p)
+    , versionWindow (p)
+{
+    connectPresetStoreForAax();
+    useEmbeddedTypeface();
+    setupResizing();
+    setupSettingsButton (settingsButton, settingsButtonLAF);
+
+    addChildComponent (versionWindow);
+    versionWindow.setVisible (false);
+
+    startTimer (overlayTimerId, overlayTimerMs);
+    audioProcessor.setStateProperty (Identity::version, StateIds::version, StateIds::settingsGroup);
+
+    // every click anywhere in the window passes through mouseDown
+    addMouseListener (this, true);
+
+    applyShowLabels();
+}
+
+PluginEditor::~PluginEditor()
+{
+    settingsMenu.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
+    storeWindowSize();
+}
+
+void PluginEditor::connectPresetStoreForAax()
+{
+    // an AAX instance leaves this to its editor, which does it once, on a state never stored
+    if (! audioProcessor.isAaxWrapper() || audioProcessor.parameters.state.getChildWithName (StateIds::settingsGroup).isValid())
+        return;
+
+    audioProcessor.presetStore.connect (audioProcessor.parameters, audioProcessor.undoManager);
+    audioProcessor.presetStore.refreshPresetList (audioProcessor);
+    mainPanel.presetManager.updatePresetNameDisplay();
+}
+
+void PluginEditor::useEmbeddedTypeface()
+{
+    const auto face = Artwork::typeface();
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (face);
+    getLookAndFeel().setDefaultSansSerifTypeface (face);
+}
+
+//==============================================================================
+void PluginEditor::restoreEditorSize()
+{
+    const auto storedWidth = juce::jmin ((double) audioProcessor.getStateProperty (StateIds::width, StateIds::settingsGroup), largestStoredWidth);
+    audioProcessor.referenceHeight = 552.0;
+
+    auto width = referenceWidth;
+    auto height = (int) audioProcessor.referenceHeight;
+
+    if (storedWidth > 0.0)
+    {
+        width = (int) storedWidth;
+        height = (int) (storedWidth / (double) referenceWidth * 552.0);
+    }
+
+    setBounds (getX(), getY(), width, height);
+    repaint();
+}
+
+juce::Point<int> PluginEditor::maximumSizeFor (juce::Rectangle<int> userArea, double referenceHeight)
+{
+    const auto w = userArea.getWidth();
+    const auto h = userArea.getHeight();
+
+    if ((double) h >= (double) w * (double) referenceWidth / referenceHeight)
+        return { w, h };
+
+    return { (int) (0.9 * w), (int) (0.9 * h) };
+}
+
+void PluginEditor::setupResizing()
+{
+    restoreEditorSize();
+
+    getConstrainer()->setFixedAspectRatio (juce::jmax (0.0, (double) referenceWidth / audioProcessor.referenceHeight));
+    setResizable (true, true);
+
+    auto maximum = juce::Point<int> (minimumWidth, minimumHeight);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        maximum = maximumSizeFor (display->userArea, audioProcessor.referenceHeight);
+
+    setResizeLimits (minimumWidth, minimumHeight, maximum.x, maximum.y);
+
+    addAndMakeVisible (mainPanel);
+
+    // one pass at another size makes the resize and the panel's layout run at the restored one
+    setBounds (getX(), getY(), getWidth() + 1, getHeight() + 1);
+    restoreEditorSize();
+}
+
+void PluginEditor::setupSettingsButton (juce::ToggleButton& button, LAFs::ButtonLAF& imageLAF)
+{
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&imageLAF);
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+//==============================================================================
+int PluginEditor::scaledX (int referenceUnits) const
+{
+    return (int) ((double) ((float) getWidth() * (float) referenceUnits) / (double) referenceWidth);
+}
+
+int PluginEditor::scaledY (int referenceUnits) const
+{
+    return (int) ((double) ((float) getHeight() * (float) referenceUnits) / audioProcessor.referenceHeight);
+}
+
+void PluginEditor::resized()
+{
+    mainPanel.setBounds (0, 0, getWidth(), getHeight());
+    versionWindow.setBounds (scaledX (5), scaledY (126), scaledX (275), scaledY (300));
+    settingsButton.setBounds (scaledX (260), scaledY (3), scaledX (23), scaledY (19));
+    settingsButtonLAF.setImageSize ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const auto& background = mainPanel.backgroundImage;
+    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
+    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), (float) drawnHeight);
+
+    if (versionWindow.overlayShowing == 0)
+    {
+        if (background.isValid())
+            g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        if (background.isValid() && blurredSnapshot.isValid())
+            g.drawImage (blurredSnapshot, area, juce::RectanglePlacement::stretchToFit);
+
+        g.setColour (overlayTint);
+        g.setOpacity (overlayTintOpacity);
+        g.fillAll();
+    }
+
+    refreshAfterPresetLoad();
+}
+
+void PluginEditor::refreshAfterPresetLoad()
+{
+    auto& presets = mainPanel.presetManager;
+
+    if (presets.pendingEditorRefresh == 0)
+        return;
+
+    presets.pendingEditorRefresh = 0;
+
+    for (auto* knob : { &mainPanel.releaseKnob, &mainPanel.attackKnob })
+    {
+        knob->updateText();
+        knob->repaint();
+    }
+
+    // a loaded preset keeps the window at the size it has
+    storeWindowSize();
+
+    const auto themeOff = (int) audioProcessor.getStateProperty (StateIds::theme, StateIds::settingsGroup) == 1;
+    mainPanel.themeButton.setToggleState (! themeOff, juce::dontSendNotification);
+    mainPanel.applyTheme();
+    presets.clearModifiedFlag();
+}
+
+//==============================================================================
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (versionWindow.overlayShowing != 0 && ! versionWindow.websiteLink.isMouseOver (false))
+        versionWindow.overlayShowing = 0;
+
+    auto& presets = mainPanel.presetManager;
+
+    if (! presets.isBrowserOpen())
+        return;
+
+    // the preset bar's own edge counts as outside
+    const auto p = getMouseXYRelative();
+    const auto area = presets.getBounds();
+
+    if (! (p.x > area.getX() && p.x < area.getRight() && p.y > area.getY() && p.y < area.getBottom()))
+        presets.setBrowserOpen (false);
+}
+
+void PluginEditor::buttonClicked (juce::Button*)
+{
+    // the settings menu opens from here
+}
+
+void PluginEditor::timerCallback (int timerId)
+{
+    if (timerId != overlayTimerId || versionWindow.overlayShowing == versionWindow.overlayShownState)
+        return;
+
+    setOverlayVisible (versionWindow.overlayShowing != 0);
+    versionWindow.overlayShownState = versionWindow.overlayShowing;
+    repaint();
+}
+
+void PluginEditor::setOverlayVisible (bool shouldShowOverlay)
+{
+    versionWindow.setVisible (shouldShowOverlay);
+    settingsButton.setVisible (! shouldShowOverlay);
+    mainPanel.setVisible (! shouldShowOverlay);
+}
+
+//==============================================================================
+int PluginEditor::getControlParameterIndex (juce::Component& component)
+{
+    if (auto* parameter = audioProcessor.parameters.getParameter (component.getName()))
+        return parameter->getParameterIndex();
+
+    return -1;
+}
+
+void PluginEditor::applyShowLabels()
+{
+    // 1 hides the labels; a missing entry or file leaves them on
+    const auto labelsOn = (int) audioProcessor.getDefaultPresetProperty (StateIds::labels, StateIds::settingsGroup) != 1;
+    const auto labelsShown = mainPanel.mixLAF.showValueLabel;
+
+    if (labelsShown == labelsOn)
+        return;
+
+    for (auto* imageLAF : { &mainPanel.attackLAF, &mainPanel.releaseLAF, &mainPanel.inLAF, &mainPanel.outLAF, &mainPanel.mixLAF })
+        imageLAF->setShowValueLabel (labelsOn);
+}
+
+void PluginEditor::storeWindowSize()
+{
+    audioProcessor.setStateProperty (getWidth(), StateIds::width, StateIds::settingsGroup);
+    audioProcessor.setStateProperty (getHeight(), StateIds::height, StateIds::settingsGroup);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/MRVTGUI.h"
+#include "editor/VersionWindowGui.h"
+#include "editor/controls/ButtonLAF.h"
+
+class PluginProcessor;
+
+/** Marvolt's editor window: the main panel over the whole window, the settings button in the
+    top right corner and the about overlay. It keeps a fixed aspect ratio while the host or the
+    user resizes it, paints the panel's background, and keeps its size in the instance state.
+
+    Layout numbers are in a reference system 285 wide and referenceHeight (552) high.
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Button::Listener,
+                     public juce::Slider::Listener,
+                     public juce::MultiTimer
+{
+public:
+    //==============================================================================
+    explicit PluginEditor (PluginProcessor&);
+    ~PluginEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The host index of the parameter named like the component, or -1. */
+    int getControlParameterIndex (juce::Component&) override;
+
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override {}
+
+    /** Timer 4 (30 ms) turns changes of the overlay's overlayShowing into visibility. */
+    void timerCallback (int timerId) override;
+
+    //==============================================================================
+    /** The largest window for a display with this user area: all of it when it is tall enough
+        for the aspect ratio, otherwise nine tenths of each side.
+    */
+    static juce::Point<int> maximumSizeFor (juce::Rectangle<int> userArea, double referenceHeight);
+
+    static constexpr int overlayTimerId = 4;
+    static constexpr int overlayTimerMs = 30;
+    static constexpr int referenceWidth = 285;
+
+    //==============================================================================
+    PluginProcessor& audioProcessor;
+    MRVTGUI mainPanel;
+    juce::PopupMenu settingsMenu;
+    LAFs::ButtonLAF settingsButtonLAF { 9, false, true };
+    juce::ToggleButton settingsButton;
+    juce::Image blurredSnapshot;
+    juce::Colour overlayTint { 0xFF232323 };
+    VersionWindowGui versionWindow;
+    std::array<juce::File, 14> userGuideFiles;
+
+private:
+    //==============================================================================
+    void connectPresetStoreForAax();
+    void useEmbeddedTypeface();
+    void restoreEditorSize();
+    void setupResizing();
+    void setupSettingsButton (juce::ToggleButton&, LAFs::ButtonLAF&);
+    void applyShowLabels();
+    void setOverlayVisible (bool shouldShowOverlay);
+    void refreshAfterPresetLoad();
+    void storeWindowSize();
+
+    int scaledX (int referenceUnits) const;
+    int scaledY (int referenceUnits) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

@@ -1,0 +1,698 @@
+#include "presets/MPresetManager.h"
+
+#include "platform/CommonDocuments.h"
+#include "platform/PresetPath.h"
+#include "plugin/Identifiers.h"
+#include "presets/PresetFile.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String extra { "EXTRA" };
+
+juce::File presetsBelow (const juce::File& documents)
+{
+    return documents.getChildFile ("Veltrona/" + StateIds::productName + "/Presets");
+}
+
+// the leading integer of a text: optional blanks and a sign, then digits; 0 otherwise
+int leadingInteger (const juce::String& text)
+{
+    auto t = text.trimStart();
+    auto negative = false;
+
+    if (t.startsWithChar ('-') || t.startsWithChar ('+'))
+    {
+        negative = t[0] == '-';
+        t = t.substring (1);
+    }
+
+    juce::int64 value = 0;
+
+    for (auto p = t.getCharPointer(); p.isDigit() && value < 0x7fffffff; ++p)
+        value = value * 10 + (*p - '0');
+
+    return (int) (negative ? -value : value);
+}
+} // namespace
+
+//==============================================================================
+MPresetManager::MPresetManager (PluginProcessor* processorToUse)
+    : processor (processorToUse)
+{
+    presetRoot = presetsBelow (CommonDocuments::folder());
+    favouritesFolder = presetRoot.getChildFile ("FAV");
+
+    if (presetRoot.getFullPathName().isEmpty() || ! presetRoot.exists())
+        presetRoot.createDirectory();
+
+    tree.setLookAndFeel (&treeLookAndFeel);
+
+    onFolderSelected = [this] (const juce::File& folder)
+    {
+        const auto favouritesShown = folder.getFullPathName().equalsIgnoreCase (favouritesFolder.getFullPathName());
+
+        if (favouritesShown)
+        {
+            listModel.showFavourites (true);
+        }
+        else
+        {
+            listModel.showFavourites (false);
+            listModel.rebuildFileList (folder);
+        }
+
+        fileList.updateContent();
+        fileList.deselectAllRows();
+        newFolderButton.setEnabled (! favouritesShown);
+        deleteButton.setEnabled (! favouritesShown);
+        resized();
+        repaint();
+    };
+
+    rebuildTree ({});
+    listModel.rebuildFileList (presetRoot);
+    fileList.updateContent();
+
+    listModel.onFileClicked = [this] (const juce::File& file)
+    {
+        loadPresetFile (file);
+
+        if (listModel.isShowingFavourites())
+            deleteButton.setEnabled (true);
+    };
+
+    listModel.onFileDoubleClicked = [this] (const juce::File& file)
+    {
+        loadPresetFile (file);
+        setBrowserOpen (false);
+    };
+
+    listModel.onFavouritesChanged = [this] (const juce::File&)
+    {
+        if (! listModel.isShowingFavourites())
+            return;
+
+        fileList.selectRow (fileList.getSelectedRow (0));
+        listModel.showFavourites (true);
+        fileList.updateContent();
+        fileList.repaint();
+    };
+
+    listModel.listBox = &fileList;
+
+    favouritesSettings = std::make_unique<juce::PropertiesFile> (favouritesSettingsFile(), favouritesSettingsOptions());
+    listModel.favouritesSettings = favouritesSettings.get();
+    listModel.loadFavourites();
+
+    addAndMakeVisible (tree);
+    fileList.setModel (&listModel);
+    addAndMakeVisible (fileList);
+
+    const auto background = juce::Colours::black.withAlpha ((juce::uint8) 230);
+    tree.setColour (juce::TreeView::backgroundColourId, background);
+    fileList.setColour (juce::ListBox::backgroundColourId, background);
+
+    // the list hands its keys to the owner; the browser's keys come with the tree
+    fileList.keyCallback = [] (const juce::KeyPress&)
+    { return false; };
+
+    setupButton (saveButton, saveButtonLAF);
+    saveButton.onClick = [this]
+    { confirmOverwrite(); };
+    saveButton.setButtonText ("Save");
+    overwritePanel.onConfirm = [this]
+    { overwriteSelectedPreset(); };
+    overwritePanel.onCancel = [this]
+    {
+        overwritePanel.setVisible (false);
+        resized();
+    };
+    addChildComponent (overwritePanel);
+
+    newFolderButton.setButtonText ("New Folder");
+    setupButton (newFolderButton, newFolderButtonLAF);
+    deleteButton.setButtonText ("Delete");
+    setupButton (deleteButton, deleteButtonLAF);
+    deletePanel.onCancel = [this]
+    {
+        deletePanel.setVisible (false);
+        resized();
+    };
+    addChildComponent (deletePanel);
+
+    setWantsKeyboardFocus (true);
+    fileList.setMultipleSelectionEnabled (false);
+    fileList.setMouseMoveSelectsRows (false);
+    fileList.setRowSelectedOnMouseDown (true);
+
+    renameButton.setButtonText ("Rename");
+    renameWarningPanel.onConfirm = renameWarningPanel.onCancel = [this]
+    {
+        renamePanel.setVisible (false);
+        renameWarningPanel.setVisible (false);
+    };
+    addChildComponent (renameWarningPanel);
+    setupButton (renameButton, renameButtonLAF);
+
+    closeButton.setButtonText ("Close");
+    closeButton.onClick = [this]
+    { setBrowserOpen (false); };
+    setupButton (closeButton, closeButtonLAF);
+
+    renamePanel.onCancel = [this]
+    {
+        renamePanel.setVisible (false);
+        resized();
+    };
+    renamePanel.nameEditor.setLookAndFeel (&editorLookAndFeel);
+    addChildComponent (renamePanel);
+
+    saveAsButton.setButtonText ("Save as");
+    saveAsButton.onClick = [this]
+    { toggleSaveAsPanel(); };
+    setupButton (saveAsButton, saveAsButtonLAF);
+    saveAsPanel.onConfirm = [this] (const juce::String& text)
+    { savePresetAs (text); };
+    saveAsPanel.onCancel = [this]
+    {
+        saveAsPanel.setVisible (false);
+        repaint();
+    };
+    saveAsPanel.nameEditor.setLookAndFeel (&editorLookAndFeel);
+    addChildComponent (saveAsPanel);
+
+    setupButton (presetNameButton, presetNameButtonLAF);
+    presetNameButton.onClick = [this]
+    { showCurrentPresetInBrowser(); };
+    setupButton (previousButton, previousButtonLAF);
+    setupButton (nextButton, nextButtonLAF);
+
+    setOpaque (false);
+    setInterceptsMouseClicks (false, true);
+
+    startTimer (dotRepaintTimer, 500);
+    startTimer (editWatchStartTimer, 1000);
+
+    setBrowserOpen (false);
+
+    processor->presetModified = leadingInteger (processor->getStateProperty (StateIds::modified, extra).toString()) != 0;
+
+    updatePresetNameDisplay();
+}
+
+MPresetManager::~MPresetManager()
+{
+    fileList.setModel (nullptr);
+    tree.setLookAndFeel (nullptr);
+    renamePanel.nameEditor.setLookAndFeel (nullptr);
+    saveAsPanel.nameEditor.setLookAndFeel (nullptr);
+
+    for (auto* button : { &newFolderButton, &deleteButton, &renameButton, &closeButton, &previousButton, &nextButton, &presetNameButton, &saveButton, &saveAsButton })
+        button->setLookAndFeel (nullptr);
+
+    listModel.favouritesSettings = nullptr;
+
+    if (favouritesSettings != nullptr)
+        favouritesSettings->saveIfNeeded();
+
+    favouritesSettings.reset();
+}
+
+//==============================================================================
+juce::File MPresetManager::favouritesSettingsFile()
+{
+    // the per-user application data folder: ~/.config here, %APPDATA% on Windows
+    const auto options = favouritesSettingsOptions();
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (options.folderName)
+        .getChildFile (options.applicationName + "." + options.filenameSuffix);
+}
+
+juce::PropertiesFile::Options MPresetManager::favouritesSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = StateIds::productName + "_Presets";
+    options.filenameSuffix = "settings";
+    options.folderName = "Veltrona";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 200;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+//==============================================================================
+void MPresetManager::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& laf)
+{
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&laf);
+    addAndMakeVisible (button);
+    button.addListener (this);
+}
+
+void MPresetManager::placeBarButton (int x, int, int w, int h, juce::ToggleButton& button, LAFs::ButtonLAF& laf)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+
+    button.setBounds ((int) ((float) x * 0.5f * width / 552.0f), 0, (int) ((float) w * 0.5f * width / 552.0f), (int) ((float) h * 0.5f * height / 285.0f));
+    laf.setImageSize ((float) button.getWidth(), (float) button.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+int MPresetManager::nameButtonHeight() const
+{
+    return presetNameButton.getHeight();
+}
+
+void MPresetManager::resized()
+{
+    placeBarButton (152, 0, 800, 38, presetNameButton, presetNameButtonLAF);
+    placeBarButton (88, 0, 60, 40, previousButton, previousButtonLAF);
+    placeBarButton (956, 0, 60, 40, nextButton, nextButtonLAF);
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto fw = (float) w;
+    const auto fh = (float) h;
+    const auto n = nameButtonHeight();
+
+    const juce::Rectangle<int> panelArea ((int) (fw * 0.1f), (int) ((double) h * 0.3), (int) (fw * 0.8f), (int) (fh * 0.4f));
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &overwritePanel, &deletePanel, &renameWarningPanel, &saveAsPanel, &renamePanel })
+        panel->setBounds (panelArea);
+
+    tree.setBounds (0, n, (int) (fw * 0.5f), (int) (fh - 2.0f * (float) n));
+    fileList.setBounds ((int) (fw * 0.5f), n, (int) (fw * 0.5f), (int) (fh - 2.0f * (float) n));
+
+    fileList.setRowHeight (juce::jmax ((int) (fh * 0.08f), 1));
+    fileList.updateContent();
+
+    const std::pair<juce::ToggleButton*, LAFs::ButtonLAF*> bottomRow[] = {
+        { &newFolderButton, &newFolderButtonLAF },
+        { &saveButton, &saveButtonLAF },
+        { &saveAsButton, &saveAsButtonLAF },
+        { &renameButton, &renameButtonLAF },
+        { &deleteButton, &deleteButtonLAF },
+        { &closeButton, &closeButtonLAF },
+    };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto& [button, laf] = bottomRow[i];
+        button->setBounds ((int) (fw / 6.0f * (float) i), h - n, w / 6, n);
+        laf->setImageSize ((float) button->getWidth(), (float) button->getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void MPresetManager::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::black.withAlpha (dimLevel));
+    g.fillRect (0, (int) ((float) getHeight() * 0.1f), getWidth(), getHeight());
+}
+
+void MPresetManager::paintOverChildren (juce::Graphics& g)
+{
+    const auto n = (float) nameButtonHeight();
+
+    if (isBrowserOpen())
+    {
+        g.setColour (juce::Colour (0xB2D3D3D3));
+        g.drawRect (juce::Rectangle<float> (0.0f, n, (float) getWidth(), (float) getHeight()), 1.0f);
+    }
+
+    if (processor->presetModified)
+    {
+        g.setColour (juce::Colours::red);
+        g.fillEllipse ((float) presetNameButton.getX(), (float) presetNameButton.getY(), n / 2.5f, n / 2.5f);
+    }
+}
+
+bool MPresetManager::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (key.getModifiers().isCommandDown() && (code == 's' || code == 'S'))
+    {
+        overwriteSelectedPreset();
+        return true;
+    }
+
+    return false;
+}
+
+void MPresetManager::buttonClicked (juce::Button* button)
+{
+    if (button != &nextButton && button != &previousButton)
+        return;
+
+    const auto folder = currentPresetFile.getParentDirectory();
+    rebuildTree (folder);
+    listModel.rebuildFileList (folder);
+    fileList.selectRow (listModel.rowOfFile (currentPresetFile));
+    fileList.updateContent();
+
+    stepPreset (button == &nextButton ? 1 : -1);
+    resized();
+}
+
+void MPresetManager::timerCallback (int timerId)
+{
+    if (timerId == dotRepaintTimer)
+    {
+        // the whole dot: it is 0.4 of the button's height across, a fraction of a pixel more
+        // than the truncated square, and its edge would be left behind when it goes out
+        const auto d = (int) std::ceil ((float) nameButtonHeight() / 2.5f);
+        repaint (presetNameButton.getX(), presetNameButton.getY(), d, d);
+    }
+    else if (timerId == editWatchStartTimer)
+    {
+        stopTimer (editWatchStartTimer);
+        processor->startTimer (PluginProcessor::modifiedTimer, 1000);
+    }
+}
+
+//==============================================================================
+bool MPresetManager::isBrowserOpen() const
+{
+    return closeButton.isVisible();
+}
+
+void MPresetManager::setBrowserOpen (bool open)
+{
+    for (auto* child : std::initializer_list<juce::Component*> { &tree, &fileList, &newFolderButton, &renameButton, &closeButton, &saveAsButton, &saveButton, &deleteButton, &saveAsPanel, &overwritePanel, &deletePanel, &renamePanel, &renameWarningPanel })
+        child->setVisible (open);
+
+    dimLevel = open ? 0.7f : 0.0f;
+    repaint();
+    resized();
+}
+
+void MPresetManager::showCurrentPresetInBrowser()
+{
+    const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
+    const auto display = file.getFileNameWithoutExtension();
+
+    if (display.isEmpty())
+        return;
+
+    presetNameButton.setButtonText (display);
+    currentPresetFile = file;
+    selectFileInBrowser (file);
+    setBrowserOpen (! isBrowserOpen());
+
+    for (auto* panel : std::initializer_list<juce::Component*> { &saveAsPanel, &overwritePanel, &renamePanel, &deletePanel, &renameWarningPanel })
+        panel->setVisible (false);
+
+    resized();
+
+    if (fileList.isVisible())
+        fileList.grabKeyboardFocus();
+}
+
+void MPresetManager::selectFileInBrowser (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.exists())
+        return;
+
+    if (! file.getFullPathName().equalsIgnoreCase (presetRoot.getFullPathName()) && ! file.isAChildOf (presetRoot))
+        return;
+
+    if (file.isDirectory())
+    {
+        rebuildTree (file);
+        listFolder (file);
+        return;
+    }
+
+    const auto parent = file.getParentDirectory();
+
+    if (parent.getFullPathName().isEmpty() || ! parent.exists())
+        return;
+
+    rebuildTree (parent);
+    listFolder (parent);
+
+    const auto row = listModel.rowOfFile (file);
+
+    if (row >= 0)
+    {
+        fileList.selectRow (row);
+        fileList.scrollToEnsureRowIsOnscreen (row);
+    }
+}
+
+void MPresetManager::reloadBrowserAtCurrentPreset()
+{
+    const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
+
+    if (file == juce::File())
+        return;
+
+    rebuildTree (file.getParentDirectory());
+    relistAndSelect (file.getParentDirectory(), file);
+    setCurrentPreset (file);
+    repaint();
+}
+
+bool MPresetManager::stateHasExtraChildren (juce::AudioProcessorValueTreeState& state)
+{
+    const auto copy = state.copyState();
+
+    for (const auto& child : copy)
+        if (child.hasType (extra))
+            return true;
+
+    return false;
+}
+
+void MPresetManager::rebuildTree (const juce::File&)
+{
+}
+
+void MPresetManager::listFolder (const juce::File& folder)
+{
+    listModel.rebuildFileList (folder);
+    fileList.updateContent();
+}
+
+void MPresetManager::relistAndSelect (const juce::File& folder, const juce::File& file)
+{
+    listFolder (folder);
+
+    const auto row = listModel.rowOfFile (file);
+
+    if (row >= 0)
+        fileList.selectRow (row);
+}
+
+juce::File MPresetManager::presetFileNamed (const juce::String& storedName) const
+{
+    // a missing entry is no name; a name from a file anyone can edit never leads outside
+    if (storedName == StateIds::missingStateEntry)
+        return {};
+
+    return PresetPath::toPresetFile (presetsBelow (CommonDocuments::folder()), storedName);
+}
+
+//==============================================================================
+void MPresetManager::restoreFrom (const juce::File& file)
+{
+    const auto block = PresetFile::read (file);
+    processor->setStateProperty (0, StateIds::version, extra);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+}
+
+void MPresetManager::loadPresetFile (const juce::File& file)
+{
+    restoreFrom (file);
+    setCurrentPreset (file);
+    repaint();
+}
+
+void MPresetManager::stepPreset (int delta)
+{
+    const auto row = fileList.getSelectedRow (0) + delta;
+
+    if (row < 0 || row > listModel.getNumRows() - 1)
+        return;
+
+    const auto file = listModel.getFile (row);
+    restoreFrom (file);
+    relistAndSelect (listModel.getFolder(), file);
+    setCurrentPreset (file);
+    repaint();
+}
+
+void MPresetManager::setCurrentPreset (const juce::File& file)
+{
+    const auto relative = file.getRelativePathFrom (presetsBelow (CommonDocuments::folder()));
+    const auto name = relative.substring (0, juce::jmax (relative.length() - StateIds::presetExtension.length(), 0));
+
+    processor->setStateProperty (PresetPath::toStoredSeparators (name), StateIds::presetName, extra);
+    pendingEditorRefresh = 1;
+    clearModifiedFlag();
+    currentPresetFile = file;
+    presetNameButton.setButtonText (file.getFileNameWithoutExtension());
+}
+
+void MPresetManager::updatePresetNameDisplay()
+{
+    const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
+    const auto display = file.getFileNameWithoutExtension();
+
+    if (display.isEmpty())
+        return;
+
+    presetNameButton.setButtonText (display);
+    currentPresetFile = file;
+}
+
+void MPresetManager::clearModifiedFlag()
+{
+    processor->setStateProperty (0, StateIds::modified, extra);
+    processor->presetModified = false;
+    processor->stopTimer (PluginProcessor::modifiedTimer);
+    startTimer (editWatchStartTimer, 1000);
+    processor->modifiedPending = false;
+}
+
+//==============================================================================
+bool MPresetManager::writeStateTo (const juce::File& file)
+{
+    // the file stores the dot as out, whatever the live state shows
+    const auto dotBefore = processor->getStateProperty (StateIds::modified, extra);
+    processor->setStateProperty (0, StateIds::modified, extra);
+
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+
+    if (PresetFile::write (file, block))
+    {
+        clearModifiedFlag();
+        return true;
+    }
+
+    if (dotBefore.toString() != StateIds::missingStateEntry)
+        processor->setStateProperty (dotBefore, StateIds::modified, extra);
+
+    return false;
+}
+
+void MPresetManager::showAlert (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+}
+
+void MPresetManager::confirmOverwrite()
+{
+    const auto row = fileList.getSelectedRow (0);
+
+    if (row < 0)
+    {
+        overwritePanel.setMessageOnly (true);
+        overwritePanel.setVisible (true);
+        overwritePanel.showMessage ("Pick a preset to save!");
+        return;
+    }
+
+    const auto name = listModel.getFile (row).getFileNameWithoutExtension();
+    overwritePanel.setVisible (true);
+    overwritePanel.setMessageOnly (false);
+    overwritePanel.showMessage ("Overwrite the preset '" + name + "'?");
+}
+
+void MPresetManager::overwriteSelectedPreset()
+{
+    const auto row = fileList.getSelectedRow (0);
+
+    if (row < 0)
+    {
+        overwritePanel.setVisible (false);
+        return;
+    }
+
+    const auto file = listModel.getFile (row);
+
+    if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
+        return;
+
+    if (! writeStateTo (file))
+    {
+        showAlert ("Error whilst saving", "Couldn't overwrite the selected preset!");
+        return;
+    }
+
+    relistAndSelect (listModel.getFolder(), file);
+    setCurrentPreset (file);
+    setBrowserOpen (false);
+}
+
+void MPresetManager::toggleSaveAsPanel()
+{
+    if (saveAsPanel.isVisible())
+    {
+        saveAsPanel.setVisible (false);
+        resized();
+        return;
+    }
+
+    saveAsPanel.open ("New Preset");
+}
+
+juce::String MPresetManager::cleanPresetName (const juce::String& typedName)
+{
+    // leading dots go too: such a name would make a hidden file that no list shows and that
+    // the preset store deletes from the top folder
+    return juce::File::createLegalFileName (typedName.trim()).trimCharactersAtEnd (". ").trimCharactersAtStart (". ");
+}
+
+juce::File MPresetManager::saveAsTarget (const juce::File& folder, const juce::String& typedName)
+{
+    const auto clean = cleanPresetName (typedName);
+
+    if (clean.isEmpty())
+        return {};
+
+    auto file = folder.getChildFile (clean).withFileExtension (StateIds::presetExtension);
+
+    if (file.existsAsFile())
+        file = folder.getNonexistentChildFile (clean, StateIds::presetExtension, true);
+
+    return file;
+}
+
+void MPresetManager::savePresetAs (juce::String name)
+{
+    const auto destination = listModel.getFolder();
+
+    if (! destination.isDirectory())
+    {
+        showAlert ("Save Preset", "Destination folder is invalid.");
+        return;
+    }
+
+    const auto file = saveAsTarget (destination, name);
+
+    if (file == juce::File() || file.getParentDirectory() != destination)
+    {
+        showAlert ("Save Preset", "Please enter a name.");
+        return;
+    }
+
+    if (! writeStateTo (file))
+    {
+        showAlert ("Save Preset", "Couldn't write the preset file.");
+        return;
+    }
+
+    relistAndSelect (destination, file);
+    setCurrentPreset (file);
+    setBrowserOpen (false);
+    saveAsPanel.setVisible (false);
+    resized();
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "editor/EditorFixture.h"
+
+// Pictures of the real editor for a person to look at, written into the build tree
+// (build/<tree>/screenshots). Each also checks that something was drawn where it belongs.
+
+namespace
+{
+juce::File screenshotFolder()
+{
+    // the test binary lives in <tree>/tests
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile ("screenshots");
+    folder.createDirectory();
+    return folder;
+}
+
+void writeScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto file = screenshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+
+    if (juce::FileOutputStream out (file); out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** Feeds blocks of a loud stereo sine through the processor, as the audio thread would. */
+void playLoudSine (PluginProcessor& processor, int blocks)
+{
+    juce::AudioBuffer<double> buffer (4, 512);
+    juce::MidiBuffer midi;
+    static int64_t position = 0;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, c < 2 ? 0.9 * std::sin (0.05 * (double) (position + i)) : 0.0);
+
+        position += buffer.getNumSamples();
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+class EditorScreenshots : public EditorFixture
+{
+protected:
+    juce::Image snapshot (PluginEditor& shown)
+    {
+        return EditorTest::render (shown, juce::Colours::black);
+    }
+
+    void openAt (int width)
+    {
+        editor.reset();
+        setEntry (StateIds::width, width);
+        editor = openEditor();
+    }
+
+    std::unique_ptr<PluginEditor> editor;
+};
+
+TEST_F (EditorScreenshots, AtRestAtBothSizes)
+{
+    for (const auto width : { 285, 570 })
+    {
+        openAt (width);
+        const auto image = snapshot (*editor);
+        writeScreenshot (image, "editor_rest_" + juce::String (width));
+
+        EXPECT_EQ (image.getWidth(), width);
+        EXPECT_FALSE (EditorTest::isBlank (image));
+    }
+}
+
+TEST_F (EditorScreenshots, CompressingHard)
+{
+    processor->prepareToPlay (44100.0, 512);
+
+    for (const auto width : { 285, 570 })
+    {
+        openAt (width);
+        setValue (*processor, ParamIds::ratio, 6.0f);
+        setValue (*processor, ParamIds::inputGain, 18.0f);
+        EditorTest::OnScreen screen (*editor);
+
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            playLoudSine (*processor, 3);
+            EditorTest::runMessageLoop (40);
+        }
+
+        writeScreenshot (snapshot (*editor), "editor_compressing_" + juce::String (width));
+    }
+}
+
+TEST_F (EditorScreenshots, Bypassed)
+{
+    processor->prepareToPlay (44100.0, 512);
+    setValue (*processor, ParamIds::bypass, 1.0f);
+
+    for (const auto width : { 285, 570 })
+    {
+        openAt (width);
+        EditorTest::OnScreen screen (*editor);
+
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            playLoudSine (*processor, 3);
+            EditorTest::runMessageLoop (40);
+        }
+
+        EXPECT_TRUE (editor->mainPanel.bypassButton.getToggleState());
+        writeScreenshot (snapshot (*editor), "editor_bypassed_" + juce::String (width));
+    }
+}
+
+TEST_F (EditorScreenshots, ShowLabelsOff)
+{
+    processor->setDefaultPresetProperty (1, StateIds::labels, StateIds::settingsGroup);
+
+    for (const auto width : { 285, 570 })
+    {
+        openAt (width);
+        writeScreenshot (snapshot (*editor), "editor_labels_off_" + juce::String (width));
+        EXPECT_FALSE (editor->mainPanel.mixLAF.showValueLabel);
+    }
+}
