@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/controls/ButtonLAF.h"
+#include "editor/controls/CrossMovement.h"
 #include "editor/controls/MSlider.h"
 #include "editor/controls/MToggleButton.h"
 #include "editor/controls/SliderLAF.h"
@@ -119,6 +120,9 @@ public:
 
     LAFs::ButtonLAF subLAF { 25, false, false };
     MToggleButton subButton;
+
+    // links OUT to a Shift-drag of IN; never shown
+    CrossMovement crossMovement { &inKnob, &outKnob };
 
     juce::OwnedArray<juce::ToggleButton> ratioQuickButtons, scHpfQuickButtons;
 
