@@ -1,6 +1,5 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/VersionWindowGui.h"
-#include "helpers/MessageLoop.h"
 #include "helpers/ProcessorTest.h"
 #include "helpers/Screenshot.h"
 
@@ -97,11 +96,11 @@ TEST_F (VersionWindowGuiTest, LinkPointsAtTheExampleSiteAndOpensOnlyThroughTheWe
     };
 
     EditorTest::OnScreen screen (overlay);
-    MessageLoop::runFor (50);
+    EditorTest::runMessageLoop (50);
     screen.click (overlay.websiteLink.getBounds().getCentre().toFloat());
-    MessageLoop::runFor (20);
+    EditorTest::runMessageLoop (20);
     screen.click ({ 20.0f, 150.0f });
-    MessageLoop::runFor (20);
+    EditorTest::runMessageLoop (20);
 
     EXPECT_EQ (opened, juce::StringArray ("https://www.example.com/marvolt"));
 }
