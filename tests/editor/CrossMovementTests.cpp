@@ -30,9 +30,10 @@ struct GainKnobs
         out.setBounds (150, 0, 120, 150);
         panel.setSize (270, 150);
 
+        // The real pointer stays far from the window: crossing it would make the window system
+        // report the button as released in the middle of a drag.
+        juce::Desktop::setMousePosition ({ 1500, 1100 });
         screen = std::make_unique<EditorTest::OnScreen> (panel);
-
-        // the window system's own crossing events for the new window come first
         EditorTest::runMessageLoop (100);
     }
 
