@@ -329,7 +329,10 @@ void MRVTGUI::applyTheme()
 
     storeSizeLAF.setTheme (themeFlag);
 
-    // the meters take the theme here once they replace their stand-ins
+    ioMeter.themeFlag = themeFlag;
+    ioMeter.loadImages();
+    gainReductionMeter.themeFlag = themeFlag;
+    gainReductionMeter.loadImages();
 
     repaint();
 }

@@ -4,8 +4,11 @@
 
 #include "editor/controls/ButtonLAF.h"
 #include "editor/controls/CrossMovement.h"
+#include "editor/controls/CustomMeter.h"
+#include "editor/controls/IOMeter.h"
 #include "editor/controls/MSlider.h"
 #include "editor/controls/MToggleButton.h"
+#include "editor/controls/MeterSuppliers.h"
 #include "editor/controls/SliderLAF.h"
 #include "plugin/Identifiers.h"
 #include "presets/MPresetManager.h"
@@ -64,6 +67,9 @@ public:
     static constexpr int fadeTimerId = 4;
     static constexpr int fadeTimerMs = 30;
 
+    /** Shape of the gain-reduction lamp scale. */
+    static constexpr float reductionSkew = 0.9f;
+
     //==============================================================================
     // Reached by the editor, its settings menu and the tests.
     juce::Image backgroundImage;
@@ -109,14 +115,18 @@ public:
     LAFs::ButtonLAF hammerLAF { 28, false, false };
     MToggleButton hammerButton;
 
-    // stands in for the input/output meter
-    juce::Component ioMeter;
+    // built once, then moved into the two meters
+    MeterSuppliers meterSuppliers = MeterSuppliers::create (processor, bypassButton);
+    IOMeter ioMeter { processor,
+                      std::move (meterSuppliers.inputRms),
+                      std::move (meterSuppliers.inputPeak),
+                      std::move (meterSuppliers.outputRms),
+                      std::move (meterSuppliers.outputPeak) };
 
     LAFs::ButtonLAF scLAF { 6, false, false };
     MToggleButton scButton { ParamIds::sideChain };
 
-    // stands in for the gain-reduction meter
-    juce::Component gainReductionMeter;
+    meters::CustomMeter gainReductionMeter { std::move (meterSuppliers.reductionLevel), reductionSkew, std::move (meterSuppliers.bypassed) };
 
     LAFs::ButtonLAF subLAF { 25, false, false };
     MToggleButton subButton;

@@ -2,6 +2,8 @@
 
 #include "FilmStrip.h"
 
+#include "editor/controls/MeterScale.h"
+
 namespace
 {
 // Dial meter grid (the meter's own 482 x 256 coordinates) and where each image sits in it.
@@ -30,6 +32,9 @@ constexpr float arcInner = 188.0f;
 constexpr float arcOuter = 204.0f;
 constexpr int arcSegments = 35;
 constexpr int ledSegments = 17;
+
+// The skew of the gain-reduction meter's lamp scale, as the panel sets it.
+constexpr float lampSkew = 0.9f;
 
 const juce::Colour inputNeedleColour { 0xff1c1916 };
 const juce::Colour outputNeedleColour { 0xffc8321f };
@@ -334,8 +339,8 @@ juce::Image MeterArt::gainReductionLamps() const
             ArtStyle::recess (g, juce::Rectangle<float> (30.0f, 20.0f).withCentre ({ x, 19.0f }), 5.0f, juce::Colour (0xff0b0b0c));
             ArtStyle::lamp (g, juce::Rectangle<float> (24.0f, 13.0f).withCentre ({ x, 19.0f }), lit ? colour : colour.darker (2.4f), lit);
 
-            // Each lamp is marked with the reduction (dB) at which it lights.
-            const auto threshold = 20.0f * std::pow (((float) k + 0.5f) / 10.0f, 1.0f / 0.9f);
-            style.text (g, juce::String (juce::roundToInt (threshold)), { x - 16.0f, 33.0f, 32.0f, 14.0f }, 11.5f, ArtStyle::legendDim);
+            // Each lamp is marked with the reduction (dB) from which the meter lights it.
+            const auto legend = MeterScale::lampLegend (k + 1, lampSkew);
+            style.text (g, juce::String (legend), { x - 16.0f, 33.0f, 32.0f, 14.0f }, 11.5f, ArtStyle::legendDim);
         } });
 }

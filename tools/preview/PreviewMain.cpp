@@ -3,6 +3,7 @@
 // single frames at twice their size. Usage: MarvoltPreview <output folder> <font file>
 #include "MarvoltAssets.h"
 #include "PanelLayout.h"
+#include "editor/controls/MeterScale.h"
 
 #include <juce_events/juce_events.h>
 
@@ -54,8 +55,7 @@ struct PanelState
 
 int meterFrame (float decibels, int frames)
 {
-    const auto p = (juce::jlimit (-60.0f, 0.0f, decibels) + 60.0f) / 60.0f;
-    return juce::roundToInt ((float) (frames - 1) * std::pow (p, 3.1f));
+    return MeterScale::levelFrame (decibels, frames - 1);
 }
 
 class Preview
@@ -107,8 +107,7 @@ private:
     void paintGainReduction (juce::Graphics& g, const PanelState& s) const
     {
         const auto area = PanelLayout::grMeter.toRectangle();
-        const auto p = std::pow (juce::jlimit (0.0f, 1.0f, juce::jmin (20.0f, s.reduction) / 20.0f), 0.9f);
-        drawFrame (g, "gr_lamps_png", 11, s.bypass ? 0 : juce::roundToInt (10.0f * p), area);
+        drawFrame (g, "gr_lamps_png", 11, s.bypass ? 0 : MeterScale::lampFrame (s.reduction, 0.9f), area);
 
         g.setColour (juce::Colours::white.withAlpha (s.bypass ? 0.4f : 1.0f));
         g.setFont (font (0.6f * area.getHeight(), 0.8f));

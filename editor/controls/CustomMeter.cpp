@@ -1,0 +1,180 @@
+#include "editor/controls/CustomMeter.h"
+
+#include "editor/controls/Artwork.h"
+#include "editor/controls/FrameDifference.h"
+#include "editor/controls/MeterScale.h"
+
+namespace meters
+{
+namespace
+{
+    constexpr float smallestReduction = 0.001f;
+    constexpr float bypassedOpacity = 0.4f;
+
+    // A rise is shown at once (more steps than the ramp has); a fall moves 40 of its 220 steps a
+    // poll, and one more after it.
+    constexpr int riseSteps = 300;
+    constexpr int fallSteps = 40;
+} // namespace
+
+CustomMeter::CustomMeter (std::function<float()> level, float skewToUse, std::function<bool()> bypassed)
+    : levelSupplier (std::move (level))
+    , bypassedSupplier (std::move (bypassed))
+    , skew (skewToUse)
+    , font (17.0f)
+{
+    shown.reset (44100.0, (double) 0.005f);
+    shown.setCurrentAndTargetValue (0.0f);
+    text = juce::String (textValue, 1);
+
+    loadImages();
+    startTimer (pollTimer, pollIntervalMs);
+}
+
+CustomMeter::~CustomMeter()
+{
+    stopTimer (pollTimer);
+    stopTimer (holdTimer);
+}
+
+//==============================================================================
+void CustomMeter::loadImages()
+{
+    if (themeFlag == 1)
+        strip = Artwork::image ("gr_lamps_png");
+
+    // Replaced, not added to: the panel applies its theme after every preset load.
+    frames.clearQuick();
+
+    if (strip.isValid())
+    {
+        const auto h = strip.getHeight() / frameCount;
+        frames.ensureStorageAllocated (frameCount);
+
+        for (int i = 0; i < frameCount; ++i)
+            frames.add (strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }));
+    }
+
+    repaint();
+}
+
+const juce::Image* CustomMeter::frameAt (int index) const
+{
+    return juce::isPositiveAndBelow (index, frames.size()) ? &frames.getReference (index) : nullptr;
+}
+
+int CustomMeter::getLitLamps() const
+{
+    return bypassedSupplier() ? 0 : MeterScale::lampFrame (polledValue, skew);
+}
+
+//==============================================================================
+void CustomMeter::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    imageArea = { 0.0f, 0.0f, w, h };
+    textArea = { 0.84f * w, 0.0f, 0.16f * w, h };
+
+    font.setHeightWithoutChangingWidth (0.6f * h);
+    font.setHorizontalScale (0.8f);
+}
+
+void CustomMeter::timerCallback (int timerId)
+{
+    if (timerId == holdTimer)
+    {
+        stopTimer (holdTimer);
+        released = true;
+        return;
+    }
+
+    poll();
+}
+
+void CustomMeter::poll()
+{
+    polledValue = juce::jmax (levelSupplier(), smallestReduction);
+
+    if (polledValue >= shown.getCurrentValue())
+    {
+        shown.setTargetValue (polledValue);
+        shown.skip (riseSteps);
+        released = false;
+        startTimer (holdTimer, holdMs);
+    }
+    else if (released)
+    {
+        shown.setTargetValue (polledValue);
+        shown.skip (fallSteps);
+    }
+
+    // The repaint happens later, so the number it shows is the one after this step.
+    shown.getNextValue();
+    repaintChanges();
+}
+
+void CustomMeter::repaintChanges()
+{
+    const auto bypassed = bypassedSupplier();
+    const auto frame = bypassed ? 0 : MeterScale::lampFrame (polledValue, skew);
+
+    auto textChanged = false;
+
+    // A new text only when the number moved; most polls at rest change nothing.
+    if (shown.getCurrentValue() != textValue)
+    {
+        textValue = shown.getCurrentValue();
+        auto newText = juce::String (textValue, 1);
+        textChanged = newText != text;
+        text = std::move (newText);
+    }
+
+    if (bypassed != paintedBypassed)
+        repaint();
+    else
+    {
+        if (frame != paintedFrame)
+            repaint (lampsChangedArea (paintedFrame, frame));
+
+        if (textChanged)
+            repaint (textArea.getSmallestIntegerContainer());
+    }
+
+    paintedBypassed = bypassed;
+    paintedFrame = frame;
+}
+
+juce::Rectangle<int> CustomMeter::lampsChangedArea (int from, int to) const
+{
+    const auto* before = frameAt (from);
+    const auto* after = frameAt (to);
+
+    if (before == nullptr && after == nullptr)
+        return {};
+
+    const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
+                                                         after != nullptr ? *after : juce::Image());
+    return FrameDifference::areaIn (imageArea, after != nullptr ? *after : *before, changed);
+}
+
+void CustomMeter::paint (juce::Graphics& g)
+{
+    const auto bypassed = bypassedSupplier();
+    const auto index = bypassed ? 0 : MeterScale::lampFrame (polledValue, skew);
+
+    if (const auto* frame = frameAt (index))
+        g.drawImage (*frame, imageArea, juce::RectanglePlacement::stretchToFit);
+
+    if (! g.clipRegionIntersects (textArea.getSmallestIntegerContainer()))
+        return;
+
+    g.setFont (font);
+    g.setColour (juce::Colours::white);
+
+    if (bypassed)
+        g.setOpacity (bypassedOpacity);
+
+    g.drawText (text, textArea, juce::Justification::centred, true);
+}
+} // namespace meters

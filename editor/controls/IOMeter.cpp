@@ -1,0 +1,311 @@
+#include "editor/controls/IOMeter.h"
+
+#include "editor/controls/Artwork.h"
+#include "editor/controls/FrameDifference.h"
+#include "editor/controls/MeterScale.h"
+#include "engine/PluginProcessor.h"
+
+namespace
+{
+constexpr float gridWidth = 482.0f;
+constexpr float gridHeight = 256.0f;
+constexpr float rmsOffsetDb = 3.0f;
+constexpr float lowestLevel = -60.0f;
+constexpr float highestLevel = 12.0f;
+constexpr float hotLevel = -3.0f;
+
+// A rise is shown at once (more steps than the ramp has); a fall moves 20 of its 220 steps a tick.
+constexpr int riseSteps = 300;
+constexpr int fallSteps = 20;
+
+const juce::Image* frameAt (const juce::Array<juce::Image>& frames, int index)
+{
+    return juce::isPositiveAndBelow (index, frames.size()) ? &frames.getReference (index) : nullptr;
+}
+
+void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& frames, int index, juce::Rectangle<float> area)
+{
+    if (const auto* frame = frameAt (frames, index); frame != nullptr && g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        g.drawImage (*frame, area, juce::RectanglePlacement::stretchToFit);
+}
+} // namespace
+
+IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier outRms, Supplier outPeak)
+    : processor (p)
+    , inputRms (std::move (inRms))
+    , inputPeak (std::move (inPeak))
+    , outputRms (std::move (outRms))
+    , outputPeak (std::move (outPeak))
+{
+    const std::tuple<HeldNumber*, int, int> numbers[] { { &inputRmsNumber, inputRmsHoldTimer, inputHoldMs },
+                                                        { &outputRmsNumber, outputRmsHoldTimer, outputHoldMs },
+                                                        { &inputPeakNumber, inputPeakHoldTimer, inputHoldMs },
+                                                        { &outputPeakNumber, outputPeakHoldTimer, outputHoldMs } };
+
+    for (const auto& [number, timer, holdMs] : numbers)
+    {
+        number->shown.reset (44100.0, (double) 0.005f);
+        number->shown.setCurrentAndTargetValue (lowestLevel);
+        number->holdTimer = timer;
+        number->holdMs = holdMs;
+    }
+
+    inputRmsText = outputRmsText = inputPeakText = outputPeakText = numberText (lowestLevel);
+
+    startTimer (pollTimer, pollIntervalMs);
+    loadImages();
+
+    // 0.2 and 0.7 of a millisecond-based time at 44.1 kHz: the needles swing with the meter's
+    // poll rate, one detector step per poll.
+    for (auto* detector : { &inputDetector, &outputDetector })
+    {
+        detector->prepare ({ 44100.0, 1, 1 });
+        detector->attackTime = (double) 0.2f;
+        detector->releaseTime = (double) 0.7f;
+        detector->updateCoefficients();
+    }
+
+    face = Artwork::image ("meter_face_png");
+    bypassedFace = Artwork::image ("meter_face_bypassed_png");
+    paintedBypassed = processor.bypass.load() != 0.0f;
+}
+
+IOMeter::~IOMeter()
+{
+    stopTimer (pollTimer);
+
+    for (const auto timer : { inputRmsHoldTimer, outputRmsHoldTimer, inputPeakHoldTimer, outputPeakHoldTimer })
+        stopTimer (timer);
+}
+
+//==============================================================================
+void IOMeter::loadImages()
+{
+    if (themeFlag != 1)
+        return;
+
+    splitFilmStrip (Artwork::image ("meter_needle_png"), inputNeedleFrames, needleFrameCount);
+    splitFilmStrip (Artwork::image ("meter_needle_out_png"), outputNeedleFrames, needleFrameCount);
+    splitFilmStrip (Artwork::image ("meter_arc_png"), arcFrames, needleFrameCount);
+
+    const auto leds = Artwork::image ("meter_led_png");
+    splitFilmStrip (leds, inputLedFrames, ledFrameCount);
+    splitFilmStrip (leds, outputLedFrames, ledFrameCount);
+    repaint();
+}
+
+void IOMeter::splitFilmStrip (const juce::Image& image, juce::Array<juce::Image>& frames, int count)
+{
+    // Replaced, not added to: the panel applies its theme after every preset load.
+    frames.clearQuick();
+
+    if (! image.isValid() || count <= 0)
+        return;
+
+    const auto h = image.getHeight() / count;
+    frames.ensureStorageAllocated (count);
+
+    for (int i = 0; i < count; ++i)
+        frames.add (image.getClippedImage ({ 0, i * h, image.getWidth(), h }));
+}
+
+//==============================================================================
+void IOMeter::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    dialArea = { w * 73.0f / gridWidth, h * 57.0f / gridHeight, w * 329.0f / gridWidth, h * 168.0f / gridHeight };
+    arcArea = { w * 89.0f / gridWidth, h * 80.0f / gridHeight, w * 298.0f / gridWidth, h * 80.0f / gridHeight };
+    inputLedArea = gridArea (27.0f, 45.0f, 26.0f, 180.0f);
+    outputLedArea = gridArea (429.0f, 45.0f, 26.0f, 180.0f);
+
+    inputRmsArea = gridCells (67, 191, 55, 20);
+    outputRmsArea = gridCells (361, 191, 55, 20);
+    inputPeakArea = gridCells (30, 25, 44, 22);
+    outputPeakArea = gridCells (411, 25, 44, 22);
+
+    font = juce::Font (14.0f);
+    font.setHorizontalScale (0.8f);
+    font.setHeight (0.08f * h);
+    font.setBold (true);
+}
+
+juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const
+{
+    const auto sx = (float) getWidth() / gridWidth;
+    const auto sy = (float) getHeight() / gridHeight;
+    return { x * sx, y * sy, w * sx, h * sy };
+}
+
+juce::Rectangle<int> IOMeter::gridCells (int x, int y, int w, int h) const
+{
+    const auto sx = (float) getWidth() / gridWidth;
+    const auto sy = (float) getHeight() / gridHeight;
+    return { (int) ((float) x * sx), (int) ((float) y * sy), (int) ((float) w * sx), (int) ((float) h * sy) };
+}
+
+//==============================================================================
+void IOMeter::timerCallback (int timerId)
+{
+    if (timerId != pollTimer)
+    {
+        stopTimer (timerId);
+
+        for (auto* number : { &inputRmsNumber, &outputRmsNumber, &inputPeakNumber, &outputPeakNumber })
+            if (number->holdTimer == timerId)
+                number->released = true;
+
+        return;
+    }
+
+    inputRmsValue = juce::jlimit (lowestLevel, highestLevel, inputRms() + rmsOffsetDb);
+    inputPeakValue = juce::jlimit (lowestLevel, highestLevel, inputPeak());
+    follow (inputRmsNumber, inputRmsValue);
+    follow (inputPeakNumber, inputPeakValue);
+
+    outputRmsValue = juce::jlimit (lowestLevel, highestLevel, outputRms() + rmsOffsetDb);
+    outputPeakValue = juce::jlimit (lowestLevel, highestLevel, outputPeak());
+    follow (outputRmsNumber, outputRmsValue);
+    follow (outputPeakNumber, outputPeakValue);
+
+    moveNeedles();
+    repaintChanges();
+}
+
+void IOMeter::follow (HeldNumber& number, float value)
+{
+    if (value >= number.shown.getCurrentValue())
+    {
+        number.shown.setTargetValue (value);
+        number.shown.skip (riseSteps);
+        number.released = false;
+        startTimer (number.holdTimer, number.holdMs);
+    }
+    else if (number.released)
+    {
+        number.shown.setTargetValue (value);
+        number.shown.skip (fallSteps);
+    }
+}
+
+void IOMeter::moveNeedles()
+{
+    // The input detector drives the arc and then the input needle: two steps a poll.
+    reading.arcFrame = detectorFrame (inputDetector, inputRmsValue, processor.inputGain.load());
+    reading.outputNeedleFrame = detectorFrame (outputDetector, outputRmsValue, 0.0f);
+    reading.inputNeedleFrame = detectorFrame (inputDetector, inputRmsValue, 0.0f);
+    reading.inputLedFrame = MeterScale::levelFrame (inputPeakValue, ledFrameCount - 1);
+    reading.outputLedFrame = MeterScale::levelFrame (outputPeakValue, ledFrameCount - 1);
+
+    reading.inputRms = inputRmsNumber.shown.getCurrentValue();
+    reading.outputRms = outputRmsNumber.shown.getCurrentValue();
+    reading.inputPeak = inputPeakNumber.shown.getCurrentValue();
+    reading.outputPeak = outputPeakNumber.shown.getCurrentValue();
+}
+
+int IOMeter::detectorFrame (LevelDetector& detector, float decibels, float gainDb)
+{
+    const auto x = std::pow (10.0, 0.05 * (double) decibels);
+    const auto y = detector.processSample (x);
+    auto level = y > 0.0 ? juce::jmax (20.0f * (float) std::log10 (y), -100.0f) : -100.0f;
+    level += gainDb;
+    return MeterScale::levelFrame (level, needleFrameCount - 1);
+}
+
+juce::String IOMeter::numberText (float value)
+{
+    return juce::String (value, 1);
+}
+
+IOMeter::Reading IOMeter::getReading() const
+{
+    return reading;
+}
+
+//==============================================================================
+void IOMeter::repaintChanges()
+{
+    const auto bypassed = processor.bypass.load() != 0.0f;
+    auto whole = bypassed != paintedBypassed;
+    paintedBypassed = bypassed;
+
+    const auto frameChange = [&] (const juce::Array<juce::Image>& frames, int from, int to, juce::Rectangle<float> target)
+    {
+        if (whole || from == to)
+            return;
+
+        const auto* before = frameAt (frames, from);
+        const auto* after = frameAt (frames, to);
+        const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
+                                                             after != nullptr ? *after : juce::Image());
+
+        if (! changed.isEmpty())
+            repaint (FrameDifference::areaIn (target, after != nullptr ? *after : *before, changed));
+    };
+
+    frameChange (arcFrames, painted.arcFrame, reading.arcFrame, arcArea);
+    frameChange (outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame, dialArea);
+    frameChange (inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame, dialArea);
+    frameChange (inputLedFrames, painted.inputLedFrame, reading.inputLedFrame, inputLedArea);
+    frameChange (outputLedFrames, painted.outputLedFrame, reading.outputLedFrame, outputLedArea);
+
+    const auto numberChange = [&] (float before, float now, juce::String& text, bool& red, bool nowRed, juce::Rectangle<int> area)
+    {
+        auto changed = red != nowRed;
+        red = nowRed;
+
+        // A new text only when the value moved; most polls at rest change nothing.
+        if (before != now)
+        {
+            auto newText = numberText (now);
+            changed = changed || newText != text;
+            text = std::move (newText);
+        }
+
+        if (changed && ! whole)
+            repaint (area);
+    };
+
+    numberChange (painted.inputRms, reading.inputRms, inputRmsText, inputRmsRed, reading.inputRms >= hotLevel, inputRmsArea);
+    numberChange (painted.outputRms, reading.outputRms, outputRmsText, outputRmsRed, reading.outputRms >= hotLevel, outputRmsArea);
+    numberChange (painted.inputPeak, reading.inputPeak, inputPeakText, inputPeakRed, inputPeakValue >= hotLevel, inputPeakArea);
+    numberChange (painted.outputPeak, reading.outputPeak, outputPeakText, outputPeakRed, outputPeakValue >= hotLevel, outputPeakArea);
+
+    painted = reading;
+
+    if (whole)
+        repaint();
+}
+
+void IOMeter::paint (juce::Graphics& g)
+{
+    const auto bypassed = processor.bypass.load() != 0.0f;
+    g.drawImage (bypassed ? bypassedFace : face, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    g.setFont (font);
+    g.setColour (juce::Colours::white);
+
+    drawFrame (g, arcFrames, reading.arcFrame, arcArea);
+    drawFrame (g, outputNeedleFrames, reading.outputNeedleFrame, dialArea);
+    drawFrame (g, inputNeedleFrames, reading.inputNeedleFrame, dialArea);
+
+    const auto opacity = bypassed ? bypassedTextOpacity : activeTextOpacity;
+    const auto drawNumber = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.setOpacity (opacity);
+
+        if (g.clipRegionIntersects (area))
+            g.drawFittedText (text, area, juce::Justification::centred, 1);
+    };
+
+    drawNumber (inputRmsText, inputRmsArea, inputRmsRed ? juce::Colours::red : juce::Colours::black);
+    drawNumber (outputRmsText, outputRmsArea, outputRmsRed ? juce::Colours::red : juce::Colours::black);
+    drawNumber (inputPeakText, inputPeakArea, inputPeakRed ? juce::Colours::red : juce::Colours::white);
+    drawNumber (outputPeakText, outputPeakArea, outputPeakRed ? juce::Colours::red : juce::Colours::white);
+
+    // still at the numbers' opacity
+    drawFrame (g, inputLedFrames, reading.inputLedFrame, inputLedArea);
+    drawFrame (g, outputLedFrames, reading.outputLedFrame, outputLedArea);
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "HostedPlugin.h"
+#include "helpers/TemporaryHome.h"
+
+// Marvolt's editor as a VST3 host shows it: the host's window around the plug-in's view, opened,
+// resized and closed through JUCE's VST3 hosting on the (virtual) display.
+
+namespace
+{
+constexpr double aspectRatio = 285.0 / 552.0;
+
+/** The host's editor window, on the desktop as a host shows it. */
+struct HostWindow
+{
+    explicit HostWindow (juce::AudioPluginInstance& instance)
+        : editor (instance.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        HostedPlugin::deliverPendingMessages();
+    }
+
+    ~HostWindow()
+    {
+        editor.reset();
+        HostedPlugin::deliverPendingMessages();
+    }
+
+    /** What a host does when the user drags its window's frame. */
+    void resizeTo (int width, int height)
+    {
+        editor->setSize (width, height);
+        HostedPlugin::deliverPendingMessages();
+    }
+
+    juce::Rectangle<int> size() const { return editor->getLocalBounds(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** A quiet stereo signal, below the threshold, where the ratio's random drift matters least. */
+double inputAt (int channel, int64_t n)
+{
+    return 0.1 * std::sin (0.013 * (double) n + channel) + 0.05 * std::sin (0.31 * (double) n);
+}
+
+/** Processes blocks on a thread of its own while the message thread does its work. */
+std::vector<float> processWhile (juce::AudioPluginInstance& instance, int blocks, const std::function<void()>& messageThreadWork)
+{
+    constexpr int blockSize = 512;
+    std::vector<float> output;
+    output.reserve ((size_t) blocks * blockSize);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+                       {
+        const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, c < 2 ? (float) inputAt (c, (int64_t) b * blockSize + i) : 0.0f);
+
+            instance.processBlock (buffer, midi);
+
+            for (int i = 0; i < blockSize; ++i)
+                output.push_back (buffer.getSample (0, i) + buffer.getSample (1, i));
+
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        done = true; });
+
+    messageThreadWork();
+
+    while (! done)
+        HostedPlugin::deliverPendingMessages();
+
+    audio.join();
+    return output;
+}
+} // namespace
+
+class HostedEditor : public testing::Test
+{
+protected:
+    TemporaryHome home;
+};
+
+TEST_F (HostedEditor, OpensMarvoltsOwnEditorAtTheReferenceSize)
+{
+    auto instance = HostedPlugin::load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    HostWindow window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+
+    // the framework's generic editor would be a list of sliders of another size
+    EXPECT_EQ (window.size(), juce::Rectangle<int> (0, 0, 285, 552));
+}
+
+TEST_F (HostedEditor, AHostResizeKeepsTheAspectRatioAndTheLimits)
+{
+    auto instance = HostedPlugin::load();
+    HostWindow window (*instance);
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    struct Case
+    {
+        int width, height;
+    };
+
+    const Case cases[] = { { 700, 700 }, { 300, 900 }, { 100, 100 }, { 8000, 8000 }, { 570, 1104 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.width) + " x " + std::to_string (c.height));
+        window.resizeTo (c.width, c.height);
+        const auto size = window.size();
+        EXPECT_NEAR ((double) size.getWidth() / (double) size.getHeight(), aspectRatio, 0.005);
+        EXPECT_GE (size.getWidth(), 285);
+        EXPECT_GE (size.getHeight(), 552);
+        EXPECT_LE (size.getHeight(), juce::jmax (552, display.getHeight()));
+    }
+
+    window.resizeTo (570, 1104);
+    EXPECT_EQ (window.size(), juce::Rectangle<int> (0, 0, 570, 1104));
+}
+
+TEST_F (HostedEditor, ClosingStoresTheSizeAndReopeningRestoresIt)
+{
+    auto instance = HostedPlugin::load();
+
+    {
+        HostWindow window (*instance);
+        window.resizeTo (400, 774);
+        ASSERT_EQ (window.size(), juce::Rectangle<int> (0, 0, 400, 774));
+    }
+
+    {
+        HostWindow reopened (*instance);
+        EXPECT_EQ (reopened.size(), juce::Rectangle<int> (0, 0, 400, 774));
+    }
+
+    // the size travels in the state the host saves with its project
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    auto restored = HostedPlugin::load();
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    HostedPlugin::deliverPendingMessages();
+
+    HostWindow window (*restored);
+    EXPECT_EQ (window.size(), juce::Rectangle<int> (0, 0, 400, 774));
+}
+
+TEST_F (HostedEditor, OpeningAndClosingTwentyTimesWhileAudioRunsLeavesTheAudioAlone)
+{
+    auto plain = HostedPlugin::load();
+    auto edited = HostedPlugin::load();
+
+    for (auto* instance : { plain.get(), edited.get() })
+        HostedPlugin::setNormalised (*instance, "Sub SW", 1.0f);
+
+    constexpr int blocks = 400;
+    const auto reference = processWhile (*plain, blocks, [] {});
+    const auto withEditor = processWhile (*edited, blocks, [&]
+                                          {
+        for (int i = 0; i < 20; ++i)
+        {
+            HostWindow window (*edited);
+            ASSERT_NE (window.editor, nullptr);
+        } });
+
+    ASSERT_EQ (reference.size(), withEditor.size());
+    auto worst = 0.0f;
+
+    for (size_t n = 0; n < reference.size(); ++n)
+        worst = std::max (worst, std::abs (reference[n] - withEditor[n]));
+
+    // Two instances differ by the ratio's random drift alone (about 2e-5 over these seconds);
+    // a dropped, repeated or changed block would differ by the size of the signal (0.1).
+    EXPECT_LT (worst, 1.0e-3f);
+}
