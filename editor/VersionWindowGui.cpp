@@ -9,6 +9,7 @@ const juce::String VersionWindowGui::websiteAddress { "https://www.example.com/m
 
 VersionWindowGui::VersionWindowGui (PluginProcessor& processorToShow)
     : juce::AudioProcessorEditor (processorToShow)
+    , websiteLink (websiteAddress)
     , versionString (Identity::version)
     , buildDate (compileDate())
     , pluginProcessor (&processorToShow)
@@ -28,7 +29,12 @@ juce::String VersionWindowGui::compileDate()
 
 void VersionWindowGui::setupHyperlink (juce::HyperlinkButton& link, const juce::String& address, const juce::String& text)
 {
-    link.setURL (juce::URL (address));
+    // Assigning a URL copies its empty post data with a null memcpy in this framework version,
+    // which the sanitizer build stops at: the link is made with its address, and only a
+    // different one is assigned.
+    if (link.getURL().toString (true) != address)
+        link.setURL (juce::URL (address));
+
     link.setTooltip (address);
     link.setButtonText (text);
     addAndMakeVisible (link);

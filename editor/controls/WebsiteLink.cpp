@@ -2,9 +2,10 @@
 
 #include "platform/ShellOpener.h"
 
-WebsiteLink::WebsiteLink()
-    : openAddress ([] (const juce::String& address)
-                   { return ShellOpener::openAddress (address); })
+WebsiteLink::WebsiteLink (const juce::String& address)
+    : juce::HyperlinkButton ({}, juce::URL (address))
+    , openAddress ([] (const juce::String& target)
+                   { return ShellOpener::openAddress (target); })
 {
 }
 

@@ -10,7 +10,8 @@ class WebsiteLink : public juce::HyperlinkButton
 {
 public:
     //==============================================================================
-    WebsiteLink();
+    /** The address is given here, once: see VersionWindowGui::setupHyperlink. */
+    explicit WebsiteLink (const juce::String& address);
     ~WebsiteLink() override;
 
     /** Opens an address; the platform layer's web opener unless a test replaces it. */
