@@ -114,9 +114,10 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     tree.setColour (juce::TreeView::backgroundColourId, background);
     fileList.setColour (juce::ListBox::backgroundColourId, background);
 
-    // the list hands its keys to the owner; the browser's keys come with the tree
-    fileList.keyCallback = [] (const juce::KeyPress&)
-    { return false; };
+    // the list swallows every key, and it has the focus whenever the browser is open: the
+    // panel's own shortcut must reach the panel from there too
+    fileList.keyCallback = [this] (const juce::KeyPress& key)
+    { return keyPressed (key); };
 
     setupButton (saveButton, saveButtonLAF);
     saveButton.onClick = [this]

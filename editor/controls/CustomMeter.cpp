@@ -163,6 +163,8 @@ void CustomMeter::paint (juce::Graphics& g)
     const auto bypassed = bypassedSupplier();
     const auto index = bypassed ? 0 : MeterScale::lampFrame (polledValue, skew);
 
+    g.setOpacity (1.0f);
+
     if (const auto* frame = frameAt (index))
         g.drawImage (*frame, imageArea, juce::RectanglePlacement::stretchToFit);
 

@@ -281,6 +281,7 @@ void IOMeter::repaintChanges()
 void IOMeter::paint (juce::Graphics& g)
 {
     const auto bypassed = processor.bypass.load() != 0.0f;
+    g.setOpacity (1.0f);
     g.drawImage (bypassed ? bypassedFace : face, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     g.setFont (font);

@@ -209,6 +209,7 @@ void MListBoxModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
     if (starArea (rowHeight).contains (dx, dy))
     {
+        keepSelectionOnStarClick (e);
         toggleFavourite (row);
         return;
     }
@@ -224,6 +225,25 @@ void MListBoxModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
     if (onFileClicked)
         onFileClicked (rows[row]);
+}
+
+void MListBoxModel::selectedRowsChanged (int)
+{
+    if (listBox == nullptr)
+        return;
+
+    selectionBefore = selectionNow;
+    selectionNow = listBox->getSelectedRows();
+    pressOfLastChange = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+}
+
+void MListBoxModel::keepSelectionOnStarClick (const juce::MouseEvent& e)
+{
+    if (pressOfLastChange != e.mouseDownTime || selectionNow != listBox->getSelectedRows())
+        return;
+
+    selectionNow = selectionBefore;
+    listBox->setSelectedRows (selectionBefore, juce::dontSendNotification);
 }
 
 void MListBoxModel::toggleFavourite (int row)

@@ -68,6 +68,9 @@ public:
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe) override;
 
+    /** Remembers the selection before each change, so that a star click can give it back. */
+    void selectedRowsChanged (int lastRowSelected) override;
+
     //==============================================================================
     juce::Array<juce::File> rows;
     juce::File folder;
@@ -83,6 +86,12 @@ public:
 private:
     static bool isListedPreset (const juce::File&);
     void toggleFavourite (int row);
+    void keepSelectionOnStarClick (const juce::MouseEvent&);
+
+    // The list selects a row on the press, before the click reaches the model: a star click
+    // puts the selection back, or "Save" would then write over a preset that was only starred.
+    juce::SparseSet<int> selectionBefore, selectionNow;
+    juce::Time pressOfLastChange;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MListBoxModel)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/controls/ButtonLAF.h"
+#include "presets/browser/InlinePanelButtonLAF.h"
 
 /** A name entry laid over the browser: a text field with a confirm and a cancel button. Used to
     save a preset under a new name and to rename. The owner places it, sets its callbacks and
@@ -24,8 +24,8 @@ public:
     void textEditorFocusLost (juce::TextEditor&) override {}
 
     juce::TextEditor nameEditor;
-    LAFs::ButtonLAF confirmButtonLAF { 29, false, false };
-    LAFs::ButtonLAF cancelButtonLAF { 29, false, false };
+    InlinePanelButtonLAF confirmButtonLAF;
+    InlinePanelButtonLAF cancelButtonLAF;
     juce::ToggleButton confirmButton;
     juce::ToggleButton cancelButton;
     std::function<void (const juce::String&)> onConfirm;

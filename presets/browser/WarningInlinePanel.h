@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/controls/ButtonLAF.h"
+#include "presets/browser/InlinePanelButtonLAF.h"
 
 /** A one-line question or notice laid over the browser, with confirm and cancel buttons, or with
     the confirm button alone in message-only mode. A confirm never hides the panel (the owner's
@@ -24,8 +24,8 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    LAFs::ButtonLAF confirmButtonLAF { 29, false, false };
-    LAFs::ButtonLAF cancelButtonLAF { 29, false, false };
+    InlinePanelButtonLAF confirmButtonLAF;
+    InlinePanelButtonLAF cancelButtonLAF;
     juce::ToggleButton confirmButton;
     juce::ToggleButton cancelButton;
     std::function<void()> onConfirm;

@@ -78,7 +78,10 @@ protected:
     }
 };
 
-TEST_F (EditorLifecycle, OpeningAndClosingTwentyTimesWhileAudioRunsLeavesTheAudioAlone)
+// run under ThreadSanitizer too: the editor's construction and teardown meet the audio thread
+using EditorConcurrency = EditorLifecycle;
+
+TEST_F (EditorConcurrency, OpeningAndClosingTwentyTimesWhileAudioRunsLeavesTheAudioAlone)
 {
     constexpr int blocks = 600;
     auto plain = preparedWithoutDrift();

@@ -58,6 +58,13 @@ protected:
         editor = openEditor();
     }
 
+    /** The mouse over the mix knob until its value label has faded in (when it has one). */
+    void hoverOverMix (EditorTest::OnScreen& screen)
+    {
+        screen.move (editor->mainPanel.mixKnob.getBounds().getCentre().toFloat());
+        EditorTest::runMessageLoop (400);
+    }
+
     std::unique_ptr<PluginEditor> editor;
 };
 
@@ -116,14 +123,31 @@ TEST_F (EditorScreenshots, Bypassed)
     }
 }
 
-TEST_F (EditorScreenshots, ShowLabelsOff)
+TEST_F (EditorScreenshots, ShowLabelsOnAndOffWithTheMouseOverTheMixKnob)
 {
-    processor->setDefaultPresetProperty (1, StateIds::labels, StateIds::settingsGroup);
+    std::map<int, juce::Image> mixWithLabel;
 
-    for (const auto width : { 285, 570 })
+    for (const auto labels : { 2, 1 })
     {
-        openAt (width);
-        writeScreenshot (snapshot (*editor), "editor_labels_off_" + juce::String (width));
-        EXPECT_FALSE (editor->mainPanel.mixLAF.showValueLabel);
+        processor->setDefaultPresetProperty (labels, StateIds::labels, StateIds::settingsGroup);
+        const auto name = labels == 1 ? juce::String ("editor_labels_off_") : juce::String ("editor_labels_on_");
+
+        for (const auto width : { 285, 570 })
+        {
+            openAt (width);
+            EditorTest::OnScreen screen (*editor);
+            hoverOverMix (screen);
+
+            const auto shown = snapshot (*editor);
+            writeScreenshot (shown, name + juce::String (width));
+            EXPECT_EQ (editor->mainPanel.mixLAF.showValueLabel, labels != 1);
+
+            const auto mix = shown.getClippedImage (editor->mainPanel.mixKnob.getBounds()).createCopy();
+
+            if (labels == 1)
+                EXPECT_FALSE (EditorTest::samePixels (mix, mixWithLabel[width]));
+            else
+                mixWithLabel[width] = mix;
+        }
     }
 }

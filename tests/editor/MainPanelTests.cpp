@@ -337,3 +337,30 @@ TEST_F (MainPanel, CtrlAltOverAKnobSwitchesItOffUntilBothKeysAreReleased)
     EditorTest::runMessageLoop (150);
     EXPECT_TRUE (processor->isParameterEnabled (ParamIds::scHpf));
 }
+
+TEST_F (MainPanel, ChildrenLieInTheirOrderFromBottomToTop)
+{
+    auto editor = openEditor();
+    auto& p = editor->mainPanel;
+
+    std::vector<juce::Component*> expected { &p.themeButton, &p.bypassButton, &p.phaseButton, &p.osButton, &p.osTypeSlider, &p.abButton, &p.copyButton, &p.scButton, &p.attackKnob, &p.releaseKnob, &p.ratioKnob };
+
+    for (auto* b : p.ratioQuickButtons)
+        expected.push_back (b);
+
+    expected.push_back (&p.mixKnob);
+    expected.push_back (&p.scHpfKnob);
+
+    for (auto* b : p.scHpfQuickButtons)
+        expected.push_back (b);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &p.inKnob, &p.outKnob, &p.storeSizeButton, &p.ioMeter, &p.subButton, &p.hammerButton, &p.gainReductionMeter, &p.presetManager })
+        expected.push_back (c);
+
+    std::vector<juce::Component*> actual;
+
+    for (auto* child : p.getChildren())
+        actual.push_back (child);
+
+    EXPECT_EQ (actual, expected);
+}

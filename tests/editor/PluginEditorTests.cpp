@@ -199,3 +199,78 @@ TEST_F (EditorWindow, ShowLabelsSettingDecidesTheFiveKnobsLabels)
         EXPECT_FALSE (panel.scHpfLAF.showValueLabel);
     }
 }
+
+TEST_F (EditorWindow, AClickOutsideThePresetBarClosesItsBrowser)
+{
+    auto editor = openEditor();
+    auto& presets = editor->mainPanel.presetManager;
+    EditorTest::OnScreen screen (*editor);
+
+    presets.setBrowserOpen (true);
+    ASSERT_TRUE (presets.isBrowserOpen());
+
+    // the editor reads where the pointer is, so the pointer goes there as well as the click
+    const auto clickAt = [&] (juce::Point<float> p)
+    {
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (p.roundToInt()));
+        screen.click (p);
+    };
+
+    // inside the preset manager, off its buttons
+    clickAt ({ (float) presets.getX() + 5.0f, (float) presets.getBottom() - 5.0f });
+    EXPECT_TRUE (presets.isBrowserOpen());
+
+    // its edge counts as outside
+    clickAt ({ (float) presets.getX(), (float) presets.getBottom() - 5.0f });
+    EXPECT_FALSE (presets.isBrowserOpen());
+
+    presets.setBrowserOpen (true);
+    clickAt (editor->mainPanel.attackKnob.getBounds().getCentre().toFloat());
+    EXPECT_FALSE (presets.isBrowserOpen());
+    EditorTest::runMessageLoop (20);
+}
+
+TEST_F (EditorWindow, APresetLoadRefreshesTheEditorAtItsNextPaint)
+{
+    auto editor = openEditor();
+    auto& panel = editor->mainPanel;
+    editor->setSize (400, 774);
+
+    // what a loaded preset brings: another size, the theme switch off, the modified dot on
+    setEntry (StateIds::width, 570);
+    setEntry (StateIds::height, 1104);
+    setEntry (StateIds::theme, 1);
+    setEntry (StateIds::modified, 1);
+    panel.presetManager.pendingEditorRefresh = 1;
+
+    EditorTest::render (*editor);
+
+    EXPECT_EQ (panel.presetManager.pendingEditorRefresh, 0);
+    EXPECT_EQ ((int) entry (StateIds::width), 400);
+    EXPECT_EQ ((int) entry (StateIds::height), 774);
+    EXPECT_FALSE (panel.themeButton.getToggleState());
+    EXPECT_EQ ((int) entry (StateIds::modified), 0);
+    EXPECT_EQ (editor->getWidth(), 400);
+}
+
+TEST_F (EditorWindow, PaintsTheBackgroundBehindThePanelAndATintOverTheSnapshotWhileTheOverlayShows)
+{
+    auto editor = openEditor();
+    const auto atRest = EditorTest::render (*editor, juce::Colours::black);
+
+    // a pixel of the background between the controls, where nothing else draws
+    EXPECT_NE (atRest.getPixelAt (3, 280), juce::Colours::black);
+
+    editor->versionWindow.overlayShowing = 1;
+    editor->timerCallback (PluginEditor::overlayTimerId);
+    juce::Image tinted (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (tinted);
+        g.fillAll (juce::Colours::white);
+        editor->paint (g);
+    }
+
+    // no snapshot yet: the tint alone over white, at 0.2
+    const auto expected = juce::Colours::white.interpolatedWith (juce::Colour (0xFF232323), 0.2f);
+    EXPECT_NEAR (tinted.getPixelAt (140, 20).getRed(), expected.getRed(), 2);
+}

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "editor/controls/MeterSuppliers.h"
+#include "helpers/ProcessorTest.h"
+#include "plugin/Identifiers.h"
+
+namespace
+{
+constexpr int blockSize = 512;
+
+// 0.1 peak on the left, a whole number of periods per block: a block RMS of exactly -23.01 dB.
+constexpr double leftAmplitude = 0.1;
+const float leftRmsDb = (float) juce::Decibels::gainToDecibels (leftAmplitude / std::sqrt (2.0));
+const float leftPeakDb = -20.0f;
+const float loudRmsDb = (float) juce::Decibels::gainToDecibels (0.5 / std::sqrt (2.0));
+
+class MeterSuppliersTest : public ProcessorTest
+{
+protected:
+    void prepare (bool mono)
+    {
+        processor = makeProcessor();
+
+        if (mono)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.inputBuses.add (juce::AudioChannelSet::mono());
+            layout.outputBuses.add (juce::AudioChannelSet::mono());
+            ASSERT_TRUE (processor->setBusesLayout (layout));
+        }
+
+        processor->prepareToPlay (44100.0, blockSize);
+        suppliers = MeterSuppliers::create (*processor, bypassSwitch);
+    }
+
+    /** Blocks with the left channel at leftAmplitude and every other channel silent. */
+    void process (int blocks, double leftGain = leftAmplitude)
+    {
+        juce::AudioBuffer<double> buffer (processor->getTotalNumInputChannels(), blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (0, i, leftGain * std::sin (juce::MathConstants<double>::twoPi * (double) i / 64.0));
+
+            processor->processBlock (buffer, midi);
+        }
+    }
+
+    /** Lets the first blocks after preparation (measured against a window of 0 dB entries)
+        go by and takes their maxima, so the next take shows the steady level.
+    */
+    void settle (double leftGain = leftAmplitude)
+    {
+        process (4, leftGain);
+        suppliers.inputRms();
+        suppliers.outputRms();
+        process (4, leftGain);
+    }
+
+    std::unique_ptr<PluginProcessor> processor;
+    juce::ToggleButton bypassSwitch;
+    MeterSuppliers suppliers;
+};
+} // namespace
+
+TEST_F (MeterSuppliersTest, StereoShowsTheMeanOfBothChannelsAndMonoTheFirst)
+{
+    struct Case
+    {
+        bool mono;
+        float rms, peak;
+    };
+
+    // The silent right channel reads the RMS reset level and the peak floor.
+    for (const auto& c : { Case { false, (leftRmsDb - 63.0f) * 0.5f, (leftPeakDb - 60.0f) * 0.5f },
+                           Case { true, leftRmsDb, leftPeakDb } })
+    {
+        SCOPED_TRACE (c.mono ? "mono" : "stereo");
+        prepare (c.mono);
+        settle();
+
+        EXPECT_NEAR (suppliers.inputRms(), c.rms, 0.01f);
+        EXPECT_NEAR (suppliers.inputPeak(), c.peak, 0.01f);
+    }
+}
+
+TEST_F (MeterSuppliersTest, MonoAndStereoRmsFollowTheChannelsTheEngineKeeps)
+{
+    // Different maxima on the two channels tell the rules apart even where the engine measures
+    // one channel into both.
+    for (const auto mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono" : "stereo");
+        prepare (mono);
+
+        auto& meters = processor->meters;
+        meters.rmsOutputLeft.max = -10.0;
+        meters.rmsOutputRight.max = -30.0;
+        meters.rmsOutputLeft.isNew = true;
+        meters.rmsOutputRight.isNew = true;
+
+        EXPECT_FLOAT_EQ (suppliers.outputRms(), mono ? -10.0f : -20.0f);
+        EXPECT_EQ (meters.rmsOutputLeft.max.load(), -63.0);
+        EXPECT_EQ (meters.rmsOutputRight.last.load(), -30.0);
+        EXPECT_FALSE (meters.rmsOutputLeft.isNew.load());
+    }
+}
+
+TEST_F (MeterSuppliersTest, AMaximumIsTakenOnceAndShownAgainUntilTheNextBlock)
+{
+    prepare (false);
+    process (4, 0.5);
+    const auto loud = suppliers.inputRms();
+
+    // Without a block the take shows the same value, not the reset level.
+    EXPECT_EQ (suppliers.inputRms(), loud);
+    EXPECT_EQ (suppliers.inputRms(), loud);
+
+    // A quieter block shows its own level: the loud maximum was taken and reset.
+    process (4);
+    suppliers.inputRms();
+    process (1);
+    const auto quiet = suppliers.inputRms();
+    EXPECT_NEAR (quiet, (leftRmsDb - 63.0f) * 0.5f, 0.01f);
+    EXPECT_GT (loud, quiet + 10.0f);
+}
+
+TEST_F (MeterSuppliersTest, SilenceReadsTheResetLevel)
+{
+    prepare (false);
+    settle (0.0);
+
+    EXPECT_FLOAT_EQ (suppliers.inputRms(), -63.0f);
+    EXPECT_FLOAT_EQ (suppliers.outputRms(), -63.0f);
+    EXPECT_FLOAT_EQ (suppliers.inputPeak(), -60.0f);
+    EXPECT_FLOAT_EQ (suppliers.outputPeak(), -60.0f);
+}
+
+TEST_F (MeterSuppliersTest, BypassShowsRestValuesAndTheSwitchState)
+{
+    prepare (false);
+    settle (0.5);
+    setValue (*processor, ParamIds::bypass, 1.0f);
+    process (2, 0.5);
+
+    EXPECT_FLOAT_EQ (suppliers.inputRms(), -63.0f);
+    EXPECT_FLOAT_EQ (suppliers.outputRms(), -63.0f);
+    EXPECT_FLOAT_EQ (suppliers.inputPeak(), -60.0f);
+    EXPECT_FLOAT_EQ (suppliers.outputPeak(), -60.0f);
+
+    // The lamps follow the switch, not the engine.
+    EXPECT_FALSE (suppliers.bypassed());
+    bypassSwitch.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (suppliers.bypassed());
+
+    // Bypassed calls leave the maxima alone: after it, the level shows at once.
+    setValue (*processor, ParamIds::bypass, 0.0f);
+    EXPECT_NEAR (suppliers.inputRms(), (loudRmsDb - 63.0f) * 0.5f, 0.01f);
+}
+
+TEST_F (MeterSuppliersTest, ReductionIsTheLeftChannelInStereoAndTheSumInMono)
+{
+    for (const auto mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono" : "stereo");
+        prepare (mono);
+
+        // Right after preparation both engine values rest at -50 dB.
+        EXPECT_FLOAT_EQ (suppliers.reductionLevel(), mono ? -100.0f : -50.0f);
+
+        setValue (*processor, ParamIds::ratio, 6.0f);
+        process (20, 0.9);
+        const auto& core = processor->subProcessor;
+        const auto expected = mono ? (float) core.getGainReductionRight() + (float) core.getGainReductionLeft()
+                                   : (float) core.getGainReductionLeft();
+
+        EXPECT_GT (core.getGainReductionLeft(), 1.0);
+        EXPECT_FLOAT_EQ (suppliers.reductionLevel(), expected);
+
+        // Bypass is the lamps' business, not the level's.
+        setValue (*processor, ParamIds::bypass, 1.0f);
+        EXPECT_FLOAT_EQ (suppliers.reductionLevel(), expected);
+    }
+}
