@@ -323,15 +323,15 @@ void PluginEditor::handleMenuResult (int resultId)
             mainPanel.storePanelSize();
             break;
 
-        case globalThemeDarkId:
+        case themeOneId:
             setGlobalThemeOption (2);
             break;
 
-        case globalThemeLightId:
+        case themeZeroId:
             setGlobalThemeOption (1);
             break;
 
-        case globalThemeSwitchId:
+        case themeFromSwitchId:
             setGlobalThemeOption (3);
             break;
 

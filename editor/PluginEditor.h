@@ -68,14 +68,16 @@ public:
     */
     std::function<bool (const juce::File&)> openDocument;
 
-    /** Settings-menu result ids. */
+    /** Settings-menu result ids. The three theme ids, which the menu does not offer, set the
+        global theme option: to always theme 1, always theme 0, or the per-instance switch.
+    */
     enum MenuIds
     {
         aboutId = 1,
         setDefaultSizeId = 19,
-        globalThemeDarkId = 21,
-        globalThemeLightId = 22,
-        globalThemeSwitchId = 23,
+        themeOneId = 21,
+        themeZeroId = 22,
+        themeFromSwitchId = 23,
         showLabelsId = 24
     };
 
