@@ -166,9 +166,9 @@ TEST_F (EditorLifecycle, DestroyedWhileAMenuIsOpen)
         // a callback arriving after the editor went must find it gone
         EXPECT_EQ (watched.getComponent(), nullptr);
     });
-    EditorTest::runMessageLoop (80);
+    // the host closes the editor while the menu is up
     const auto windowsWithMenu = juce::Desktop::getInstance().getNumComponents();
-
+    ASSERT_GT (windowsWithMenu, 1);
     editor.reset();
     EditorTest::runMessageLoop (80);
 

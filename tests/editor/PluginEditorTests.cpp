@@ -274,3 +274,25 @@ TEST_F (EditorWindow, PaintsTheBackgroundBehindThePanelAndATintOverTheSnapshotWh
     const auto expected = juce::Colours::white.interpolatedWith (juce::Colour (0xFF232323), 0.2f);
     EXPECT_NEAR (tinted.getPixelAt (140, 20).getRed(), expected.getRed(), 2);
 }
+
+TEST_F (EditorWindow, AnAaxEditorConnectsThePresetStoreOnAStateNeverStored)
+{
+    processor = makeProcessor (juce::AudioProcessor::wrapperType_AAX);
+    ASSERT_FALSE (processor->presetStore.isConnected());
+
+    {
+        auto editor = openEditor();
+        EXPECT_TRUE (processor->presetStore.isConnected());
+        EXPECT_TRUE (defaultPreset().existsAsFile());
+        EXPECT_EQ (editor->mainPanel.presetManager.presetNameButton.getButtonText(), "Default");
+    }
+
+    // a second one finds the state's entries and leaves the store alone
+    auto again = makeProcessor (juce::AudioProcessor::wrapperType_AAX);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    again->setStateInformation (state.getData(), (int) state.getSize());
+    processor.swap (again);
+    auto editor = openEditor();
+    EXPECT_FALSE (processor->presetStore.isConnected());
+}
