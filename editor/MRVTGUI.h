@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/controls/ButtonLAF.h"
+#include "editor/controls/CrossMovement.h"
 #include "editor/controls/CustomMeter.h"
 #include "editor/controls/IOMeter.h"
 #include "editor/controls/MSlider.h"
@@ -129,6 +130,9 @@ public:
 
     LAFs::ButtonLAF subLAF { 25, false, false };
     MToggleButton subButton;
+
+    // links OUT to a Shift-drag of IN; never shown
+    CrossMovement crossMovement { &inKnob, &outKnob };
 
     juce::OwnedArray<juce::ToggleButton> ratioQuickButtons, scHpfQuickButtons;
 

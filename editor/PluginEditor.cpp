@@ -1,7 +1,13 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/DefaultPresetSize.h"
+#include "editor/SnapshotBlur.h"
+#include "editor/UserGuides.h"
 #include "editor/controls/Artwork.h"
 #include "engine/PluginProcessor.h"
+#include "platform/CommonDocuments.h"
+#include "platform/FileAttributes.h"
+#include "platform/ShellOpener.h"
 #include "plugin/Identifiers.h"
 
 namespace
@@ -23,8 +29,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     , mainPanel (p)
     , versionWindow (p)
 {
+    openDocument = [] (const juce::File& document)
+    { return ShellOpener::openDocument (document); };
     connectPresetStoreForAax();
     useEmbeddedTypeface();
+    fillUserGuideNames();
     setupResizing();
     setupSettingsButton (settingsButton, settingsButtonLAF);
 
@@ -210,11 +219,6 @@ void PluginEditor::mouseDown (const juce::MouseEvent&)
         presets.setBrowserOpen (false);
 }
 
-void PluginEditor::buttonClicked (juce::Button*)
-{
-    // the settings menu opens from here
-}
-
 void PluginEditor::timerCallback (int timerId)
 {
     if (timerId != overlayTimerId || versionWindow.overlayShowing == versionWindow.overlayShownState)
@@ -258,4 +262,160 @@ void PluginEditor::storeWindowSize()
 {
     audioProcessor.setStateProperty (getWidth(), StateIds::width, StateIds::settingsGroup);
     audioProcessor.setStateProperty (getHeight(), StateIds::height, StateIds::settingsGroup);
+}
+
+//==============================================================================
+void PluginEditor::buttonClicked (juce::Button* button)
+{
+    if (button != &settingsButton)
+        return;
+
+    buildSettingsMenu();
+
+    // The menu may still be open when the host closes the editor, and dismissing it then calls
+    // back later: the callback must not reach a deleted editor.
+    settingsMenu.showMenuAsync (juce::PopupMenu::Options(),
+                                [editor = juce::Component::SafePointer<PluginEditor> (this)] (int resultId)
+                                {
+        if (editor != nullptr)
+            editor->handleMenuResult (resultId);
+    });
+}
+
+void PluginEditor::buildSettingsMenu()
+{
+    settingsMenu.clear();
+    settingsMenu.addItem (aboutId, "About");
+
+    juce::PopupMenu printMode, darkMode, userGuide;
+    printMode.addItem (4, "English");
+    printMode.addItem (6, "German");
+    printMode.addItem (8, "Japanese");
+    darkMode.addItem (11, "English");
+    darkMode.addItem (13, "German");
+    darkMode.addItem (15, "Japanese");
+    userGuide.addSubMenu ("Print Mode", printMode);
+    userGuide.addSubMenu ("Dark Mode", darkMode);
+    settingsMenu.addSubMenu ("User Guide", userGuide);
+
+    const auto labelsOff = (int) audioProcessor.getDefaultPresetProperty (StateIds::labels, StateIds::settingsGroup) == 1;
+    settingsMenu.addItem (showLabelsId, labelsOff ? "Show Labels: OFF" : "Show Labels: ON", true, true);
+    settingsMenu.addItem (setDefaultSizeId, "Set Default Size");
+}
+
+void PluginEditor::handleMenuResult (int resultId)
+{
+    if (const auto guide = UserGuides::indexForResult (resultId); guide >= 0)
+    {
+        openUserGuide (userGuideFiles[(size_t) guide]);
+        return;
+    }
+
+    switch (resultId)
+    {
+        case aboutId:
+            audioProcessor.updateHostInfo();
+            showVersionWindow();
+            break;
+
+        case setDefaultSizeId:
+            saveDefaultSize ((float) getWidth(), (float) getHeight());
+            mainPanel.storePanelSize();
+            break;
+
+        case themeOneId:
+            setGlobalThemeOption (2);
+            break;
+
+        case themeZeroId:
+            setGlobalThemeOption (1);
+            break;
+
+        case themeFromSwitchId:
+            setGlobalThemeOption (3);
+            break;
+
+        case showLabelsId:
+            flipShowLabels();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void PluginEditor::flipShowLabels()
+{
+    // a missing entry or file counts as on, so the first flip turns the labels off
+    const auto current = (int) audioProcessor.getDefaultPresetProperty (StateIds::labels, StateIds::settingsGroup);
+    const auto flipped = current == 1 ? 2 : 1;
+
+    audioProcessor.setDefaultPresetProperty (flipped, StateIds::labels, StateIds::settingsGroup);
+    audioProcessor.setStateProperty (flipped, StateIds::labels, StateIds::settingsGroup);
+    audioProcessor.nonParameterEditPending = true;
+    applyShowLabels();
+    repaint();
+}
+
+void PluginEditor::setGlobalThemeOption (int option)
+{
+    audioProcessor.setStateProperty (option, StateIds::globalTheme, StateIds::settingsGroup);
+    audioProcessor.setDefaultPresetProperty (option, StateIds::globalTheme, StateIds::settingsGroup);
+    mainPanel.applyTheme();
+    audioProcessor.nonParameterEditPending = true;
+}
+
+void PluginEditor::saveDefaultSize (float width, float height)
+{
+    DefaultPresetSize::save (audioProcessor.presetStore.findPresetFiles ({}), width, height);
+}
+
+//==============================================================================
+void PluginEditor::fillUserGuideNames()
+{
+    for (int i = 0; i < UserGuides::count; ++i)
+        userGuideFiles[(size_t) i] = UserGuides::file (CommonDocuments::folder(), i);
+}
+
+void PluginEditor::openUserGuide (const juce::File& guide)
+{
+    // checked at each choice, so a guide installed while the editor is open is found
+    if (guide.getFullPathName().isEmpty() || ! FileAttributes::exists (guide) || FileAttributes::isDirectory (guide))
+    {
+        showMissingFileAlert();
+        return;
+    }
+
+    if (openDocument != nullptr)
+        openDocument (guide);
+}
+
+void PluginEditor::showMissingFileAlert()
+{
+    auto message = std::make_unique<juce::Label>();
+    message->setSize (300, 200);
+    message->setText ("File does not exist!", juce::dontSendNotification);
+    message->setJustificationType (juce::Justification::centred);
+    message->setColour (juce::Label::textColourId, juce::Colour (0xFFF5F5F5));
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (message.release());
+    options.dialogTitle = "WARNING";
+    options.dialogBackgroundColour = juce::Colour (0xFF555555);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+
+    // nothing waits for it: the host's message loop goes on
+    options.launchAsync();
+}
+
+//==============================================================================
+void PluginEditor::showVersionWindow()
+{
+    // rendered from the component tree, so it shows the window as it is now
+    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    blurredSnapshot = SnapshotBlur::blurred (snapshot);
+    versionWindow.overlayShowing = 1;
 }

@@ -44,6 +44,43 @@ public:
     */
     static juce::Point<int> maximumSizeFor (juce::Rectangle<int> userArea, double referenceHeight);
 
+    //==============================================================================
+    /** Carries out a settings-menu choice; 0 and the ids that name nothing do nothing. */
+    void handleMenuResult (int resultId);
+
+    /** Writes the size into the Default preset alone, the size new editors open at. */
+    void saveDefaultSize (float width, float height);
+
+    /** The fourteen user-guide paths under the documents folder. */
+    void fillUserGuideNames();
+
+    /** Opens the guide with the desktop's default application, or says that it is missing. */
+    void openUserGuide (const juce::File& guide);
+
+    /** The asynchronous "File does not exist!" dialog. */
+    void showMissingFileAlert();
+
+    /** Blurs a snapshot of the window and asks for the about overlay over it. */
+    void showVersionWindow();
+
+    /** Hands an existing document to its default application: the platform layer's opener,
+        which runs no shell; tests put a recorder here.
+    */
+    std::function<bool (const juce::File&)> openDocument;
+
+    /** Settings-menu result ids. The three theme ids, which the menu does not offer, set the
+        global theme option: to always theme 1, always theme 0, or the per-instance switch.
+    */
+    enum MenuIds
+    {
+        aboutId = 1,
+        setDefaultSizeId = 19,
+        themeOneId = 21,
+        themeZeroId = 22,
+        themeFromSwitchId = 23,
+        showLabelsId = 24
+    };
+
     static constexpr int overlayTimerId = 4;
     static constexpr int overlayTimerMs = 30;
     static constexpr int referenceWidth = 285;
@@ -67,6 +104,9 @@ private:
     void setupResizing();
     void setupSettingsButton (juce::ToggleButton&, LAFs::ButtonLAF&);
     void applyShowLabels();
+    void buildSettingsMenu();
+    void flipShowLabels();
+    void setGlobalThemeOption (int option);
     void setOverlayVisible (bool shouldShowOverlay);
     void refreshAfterPresetLoad();
     void storeWindowSize();

@@ -2,28 +2,59 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The about overlay. The editor shows it while overlayShowing is nonzero; its timer turns each
-    change of overlayShowing into visibility and records it in overlayShownState.
+#include "editor/controls/WebsiteLink.h"
+
+class PluginProcessor;
+
+/** The about overlay: a translucent rounded panel with the logo, the product and version, the
+    build date, the plug-in format and the operating system, and a link to the maker's site.
+    The editor owns it as a child; its showVersionWindow asks for it through overlayShowing and
+    the editor's timer shows or hides it.
 */
 class VersionWindowGui : public juce::AudioProcessorEditor
 {
 public:
     //==============================================================================
-    explicit VersionWindowGui (juce::AudioProcessor&);
+    explicit VersionWindowGui (PluginProcessor&);
     ~VersionWindowGui() override;
 
     //==============================================================================
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
-    /** Nonzero while the overlay should show; set by the settings menu, cleared by a click. */
+    //==============================================================================
+    /** Where paint puts things, for the overlay's current size. */
+    float cornerSize() const;
+    float fontHeight() const;
+    juce::Rectangle<float> logoArea() const;
+    juce::Rectangle<int> textArea() const;
+
+    /** The lines of text, built from the processor's current names. */
+    juce::String infoText() const;
+
+    /** The compiler's date in the form "Jan 12 2026". */
+    static juce::String compileDate();
+
+    static const juce::String websiteAddress;
+
+    //==============================================================================
+    WebsiteLink websiteLink;
+    juce::String versionString;
+    juce::String buildDate;
+
+    /** 1 while the overlay is asked for; the editor's timer applies it. */
     int overlayShowing = 0;
 
-    /** The overlayShowing value the editor last applied; -1 before the first. */
+    /** The overlayShowing value the editor's timer applied last; -1 before the first tick. */
     int overlayShownState = -1;
 
-    /** The maker's web site; a click on it leaves the overlay open. */
-    juce::HyperlinkButton websiteLink;
+    int textScaleHeight = 250;
 
 private:
+    void setupHyperlink (juce::HyperlinkButton& link, const juce::String& address, const juce::String& text);
+
+    PluginProcessor* pluginProcessor;
+    juce::Image logo;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionWindowGui)
 };
