@@ -62,8 +62,7 @@ void PluginEditor::connectPresetStoreForAax()
     if (! audioProcessor.isAaxWrapper() || audioProcessor.parameters.state.getChildWithName (StateIds::settingsGroup).isValid())
         return;
 
-    audioProcessor.presetStore.connect (audioProcessor.parameters, audioProcessor.undoManager);
-    audioProcessor.presetStore.refreshPresetList (audioProcessor);
+    audioProcessor.connectPresetStore();
     mainPanel.presetManager.updatePresetNameDisplay();
 }
 

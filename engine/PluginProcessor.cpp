@@ -112,10 +112,7 @@ PluginProcessor::PluginProcessor()
     // Hosts build short-lived instances to describe the plug-in; connecting the store is safe to
     // repeat. An AAX instance leaves it to its editor.
     if (! isAaxWrapper())
-    {
-        presetStore.connect (parameters, undoManager, stateLock);
-        presetStore.refreshPresetList (*this);
-    }
+        connectPresetStore();
 
     setProcessingPrecision (doublePrecision);
 }
@@ -207,6 +204,12 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
     return new PluginEditor (*this);
+}
+
+void PluginProcessor::connectPresetStore()
+{
+    presetStore.connect (parameters, undoManager, stateLock);
+    presetStore.refreshPresetList (*this);
 }
 
 bool PluginProcessor::isAaxWrapper() const

@@ -153,6 +153,11 @@ public:
 
     bool isAaxWrapper() const;
 
+    /** Connects the preset store to this instance's state and loads the Default preset into it,
+        creating the preset when it is missing. Message thread.
+    */
+    void connectPresetStore();
+
     /** The AAX gain-reduction meter's normalised value for a reduction in dB: 0 to 35 dB,
         shaped by a power of 0.43.
     */
