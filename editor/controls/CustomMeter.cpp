@@ -55,6 +55,8 @@ void CustomMeter::loadImages()
             frames.add (strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }));
     }
 
+    lampChanges.reset (frames.size());
+
     repaint();
 }
 
@@ -135,7 +137,7 @@ void CustomMeter::repaintChanges()
     else
     {
         if (frame != paintedFrame)
-            repaint (lampsChangedArea (paintedFrame, frame));
+            lampChanges.repaint (*this, imageArea, frames, paintedFrame, frame);
 
         if (textChanged)
             repaint (textArea.getSmallestIntegerContainer());
@@ -143,19 +145,6 @@ void CustomMeter::repaintChanges()
 
     paintedBypassed = bypassed;
     paintedFrame = frame;
-}
-
-juce::Rectangle<int> CustomMeter::lampsChangedArea (int from, int to) const
-{
-    const auto* before = frameAt (from);
-    const auto* after = frameAt (to);
-
-    if (before == nullptr && after == nullptr)
-        return {};
-
-    const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
-                                                         after != nullptr ? *after : juce::Image());
-    return FrameDifference::areaIn (imageArea, after != nullptr ? *after : *before, changed);
 }
 
 void CustomMeter::paint (juce::Graphics& g)

@@ -67,6 +67,7 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
 
     face = Artwork::image ("meter_face_png");
     bypassedFace = Artwork::image ("meter_face_bypassed_png");
+    drawFacesAtSize();
     paintedBypassed = processor.bypass.load() != 0.0f;
 }
 
@@ -91,6 +92,11 @@ void IOMeter::loadImages()
     const auto leds = Artwork::image ("meter_led_png");
     splitFilmStrip (leds, inputLedFrames, ledFrameCount);
     splitFilmStrip (leds, outputLedFrames, ledFrameCount);
+
+    for (auto* changes : { &inputNeedleChanges, &outputNeedleChanges, &arcChanges })
+        changes->reset (needleFrameCount);
+
+    ledChanges.reset (ledFrameCount);
     repaint();
 }
 
@@ -125,10 +131,28 @@ void IOMeter::resized()
     inputPeakArea = gridCells (30, 25, 44, 22);
     outputPeakArea = gridCells (411, 25, 44, 22);
 
+    drawFacesAtSize();
+
     font = juce::Font (14.0f);
     font.setHorizontalScale (0.8f);
     font.setHeight (0.08f * h);
     font.setBold (true);
+}
+
+void IOMeter::drawFacesAtSize()
+{
+    // Stretched once per size, so that each repaint copies pixels instead of resampling them.
+    for (auto [source, sized] : { std::pair { &face, &faceAtSize }, std::pair { &bypassedFace, &bypassedFaceAtSize } })
+    {
+        *sized = {};
+
+        if (! source->isValid() || getWidth() <= 0 || getHeight() <= 0)
+            continue;
+
+        *sized = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics g (*sized);
+        g.drawImage (*source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 }
 
 juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const
@@ -230,25 +254,14 @@ void IOMeter::repaintChanges()
     auto whole = bypassed != paintedBypassed;
     paintedBypassed = bypassed;
 
-    const auto frameChange = [&] (const juce::Array<juce::Image>& frames, int from, int to, juce::Rectangle<float> target)
+    if (! whole)
     {
-        if (whole || from == to)
-            return;
-
-        const auto* before = frameAt (frames, from);
-        const auto* after = frameAt (frames, to);
-        const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
-                                                             after != nullptr ? *after : juce::Image());
-
-        if (! changed.isEmpty())
-            repaint (FrameDifference::areaIn (target, after != nullptr ? *after : *before, changed));
-    };
-
-    frameChange (arcFrames, painted.arcFrame, reading.arcFrame, arcArea);
-    frameChange (outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame, dialArea);
-    frameChange (inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame, dialArea);
-    frameChange (inputLedFrames, painted.inputLedFrame, reading.inputLedFrame, inputLedArea);
-    frameChange (outputLedFrames, painted.outputLedFrame, reading.outputLedFrame, outputLedArea);
+        arcChanges.repaint (*this, arcArea, arcFrames, painted.arcFrame, reading.arcFrame);
+        outputNeedleChanges.repaint (*this, dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame);
+        inputNeedleChanges.repaint (*this, dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame);
+        ledChanges.repaint (*this, inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame);
+        ledChanges.repaint (*this, outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame);
+    }
 
     const auto numberChange = [&] (float before, float now, juce::String& text, bool& red, bool nowRed, juce::Rectangle<int> area)
     {
@@ -282,7 +295,13 @@ void IOMeter::paint (juce::Graphics& g)
 {
     const auto bypassed = processor.bypass.load() != 0.0f;
     g.setOpacity (1.0f);
-    g.drawImage (bypassed ? bypassedFace : face, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    // Only the part inside the clip: the renderer clips an image line by line over its whole size.
+    const auto& sizedFace = bypassed ? bypassedFaceAtSize : faceAtSize;
+    const auto clip = g.getClipBounds().getIntersection (sizedFace.getBounds());
+
+    if (! clip.isEmpty())
+        g.drawImage (sizedFace, clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight(), clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight());
 
     g.setFont (font);
     g.setColour (juce::Colours::white);

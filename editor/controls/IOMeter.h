@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/controls/FrameDifference.h"
 #include "engine/dsp/LevelDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,6 +83,7 @@ private:
     void follow (HeldNumber& number, float value);
     void moveNeedles();
     void repaintChanges();
+    void drawFacesAtSize();
 
     static int detectorFrame (LevelDetector& detector, float decibels, float gainDb);
     static juce::String numberText (float value);
@@ -103,6 +105,8 @@ private:
     // film strips, cut into shared sub-images
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
+    juce::Image faceAtSize, bypassedFaceAtSize;
+    FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
     // needle and arc ballistics
     LevelDetector inputDetector, outputDetector;
