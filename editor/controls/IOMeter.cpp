@@ -55,8 +55,9 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
     startTimer (pollTimer, pollIntervalMs);
     loadImages();
 
-    // 0.2 and 0.7 of a millisecond-based time at 44.1 kHz: the needles swing with the meter's
-    // poll rate, one detector step per poll.
+    // Times of 0.2 and 0.7 under the 44.1 kHz millisecond rule give coefficients of 0.49 and
+    // 0.82 a step, and the detectors step once a poll (the input one twice): the needles swing
+    // at the poll rate, whatever rate the audio runs at.
     for (auto* detector : { &inputDetector, &outputDetector })
     {
         detector->prepare ({ 44100.0, 1, 1 });
