@@ -10,9 +10,12 @@
 
 // One poll of a meter and the repaint it asks for, at the meters' sizes in the 570 x 1104 editor,
 // while music moves them: a level that wanders over 20 dB with a couple of dB of flutter per poll.
-// Arguments: "whole" 0 paints the areas the meter asks for, 1 the whole meter after every poll
-// (for comparison). "core_percent" is the share of one core the meter takes at its poll rate;
-// "allocs_per_poll" counts heap allocations of the poll and its paint.
+// Arguments: "panel" the editor's width (570 full size, 285 the size a new instance opens at);
+// "whole" 0 paints the areas the meter asks for, 1 the whole meter after every poll (for
+// comparison). "core_percent" is the share of one core the meter takes at its poll rate;
+// "allocs_per_poll" counts heap allocations of the poll and its paint (most of them the
+// renderer's and the text layout's), "of_them_before_paint" those of the poll and its repaint
+// requests.
 namespace
 {
 struct Music
@@ -56,10 +59,11 @@ struct Canvas
     MeterTest::RepaintRecorder& recorder;
 };
 
-void reportPerPoll (benchmark::State& state, double pollsPerSecond, std::size_t allocations)
+void reportPerPoll (benchmark::State& state, double pollsPerSecond, std::size_t allocations, std::size_t pollAllocations)
 {
     state.counters["core_percent"] = benchmark::Counter (1.0 / (pollsPerSecond * 100.0), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_poll"] = benchmark::Counter ((double) allocations / (double) state.iterations());
+    state.counters["of_them_before_paint"] = benchmark::Counter ((double) pollAllocations / (double) state.iterations());
 }
 
 void IOMeterPoll (benchmark::State& state)
@@ -83,13 +87,14 @@ void IOMeterPoll (benchmark::State& state)
         { return music.peak (outRms); });
 
     meter.stopTimer (IOMeter::pollTimer);
-    meter.setBounds (0, 0, 482, 256);
+    const auto scale = (float) state.range (0) / 570.0f;
+    meter.setBounds (0, 0, (int) (482.0f * scale), (int) (256.0f * scale));
     meter.setVisible (true);
     meter.themeFlag = 1;
     meter.loadImages();
 
-    Canvas canvas (meter, state.range (0) != 0);
-    std::size_t allocations = 0;
+    Canvas canvas (meter, state.range (1) != 0);
+    std::size_t allocations = 0, pollAllocations = 0;
 
     for (auto _ : state)
     {
@@ -105,11 +110,12 @@ void IOMeterPoll (benchmark::State& state)
             for (const auto timer : { IOMeter::outputRmsHoldTimer, IOMeter::outputPeakHoldTimer })
                 meter.timerCallback (timer);
 
+        pollAllocations += count.allocations();
         canvas.paintRequested();
         allocations += count.allocations();
     }
 
-    reportPerPoll (state, 1000.0 / IOMeter::pollIntervalMs, allocations);
+    reportPerPoll (state, 1000.0 / IOMeter::pollIntervalMs, allocations, pollAllocations);
 }
 
 void GainReductionMeterPoll (benchmark::State& state)
@@ -124,13 +130,14 @@ void GainReductionMeterPoll (benchmark::State& state)
                                []
                                { return false; });
     meter.stopTimer (meters::CustomMeter::pollTimer);
-    meter.setBounds (0, 0, 500, 57);
+    const auto scale = (float) state.range (0) / 570.0f;
+    meter.setBounds (0, 0, (int) (500.0f * scale), (int) (57.0f * scale));
     meter.setVisible (true);
     meter.themeFlag = 1;
     meter.loadImages();
 
-    Canvas canvas (meter, state.range (0) != 0);
-    std::size_t allocations = 0;
+    Canvas canvas (meter, state.range (1) != 0);
+    std::size_t allocations = 0, pollAllocations = 0;
 
     for (auto _ : state)
     {
@@ -141,13 +148,14 @@ void GainReductionMeterPoll (benchmark::State& state)
         if (music.poll % 18 == 0)
             meter.timerCallback (meters::CustomMeter::holdTimer);
 
+        pollAllocations += count.allocations();
         canvas.paintRequested();
         allocations += count.allocations();
     }
 
-    reportPerPoll (state, 1000.0 / meters::CustomMeter::pollIntervalMs, allocations);
+    reportPerPoll (state, 1000.0 / meters::CustomMeter::pollIntervalMs, allocations, pollAllocations);
 }
 } // namespace
 
-BENCHMARK (IOMeterPoll)->ArgName ("whole")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-BENCHMARK (GainReductionMeterPoll)->ArgName ("whole")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (IOMeterPoll)->ArgNames ({ "panel", "whole" })->ArgsProduct ({ { 570, 285 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (GainReductionMeterPoll)->ArgNames ({ "panel", "whole" })->ArgsProduct ({ { 570, 285 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "editor/controls/Artwork.h"
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
+#include "editor/controls/MeterText.h"
 
 namespace meters
 {
@@ -25,7 +26,7 @@ CustomMeter::CustomMeter (std::function<float()> level, float skewToUse, std::fu
 {
     shown.reset (44100.0, (double) 0.005f);
     shown.setCurrentAndTargetValue (0.0f);
-    text = juce::String (textValue, 1);
+    text = MeterText::oneDecimal (textValue);
 
     loadImages();
     startTimer (pollTimer, pollIntervalMs);
@@ -123,11 +124,10 @@ void CustomMeter::repaintChanges()
 
     auto textChanged = false;
 
-    // A new text only when the number moved; most polls at rest change nothing.
     if (shown.getCurrentValue() != textValue)
     {
         textValue = shown.getCurrentValue();
-        auto newText = juce::String (textValue, 1);
+        auto newText = MeterText::oneDecimal (textValue);
         textChanged = newText != text;
         text = std::move (newText);
     }

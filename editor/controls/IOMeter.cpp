@@ -3,6 +3,7 @@
 #include "editor/controls/Artwork.h"
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
+#include "editor/controls/MeterText.h"
 #include "engine/PluginProcessor.h"
 
 namespace
@@ -50,7 +51,7 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
         number->holdMs = holdMs;
     }
 
-    inputRmsText = outputRmsText = inputPeakText = outputPeakText = numberText (lowestLevel);
+    inputRmsText = outputRmsText = inputPeakText = outputPeakText = MeterText::oneDecimal (lowestLevel);
 
     startTimer (pollTimer, pollIntervalMs);
     loadImages();
@@ -238,11 +239,6 @@ int IOMeter::detectorFrame (LevelDetector& detector, float decibels, float gainD
     return MeterScale::levelFrame (level, needleFrameCount - 1);
 }
 
-juce::String IOMeter::numberText (float value)
-{
-    return juce::String (value, 1);
-}
-
 IOMeter::Reading IOMeter::getReading() const
 {
     return reading;
@@ -269,10 +265,9 @@ void IOMeter::repaintChanges()
         auto changed = red != nowRed;
         red = nowRed;
 
-        // A new text only when the value moved; most polls at rest change nothing.
         if (before != now)
         {
-            auto newText = numberText (now);
+            auto newText = MeterText::oneDecimal (now);
             changed = changed || newText != text;
             text = std::move (newText);
         }

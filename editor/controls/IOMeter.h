@@ -86,7 +86,6 @@ private:
     void drawFacesAtSize();
 
     static int detectorFrame (LevelDetector& detector, float decibels, float gainDb);
-    static juce::String numberText (float value);
 
     juce::Rectangle<float> gridArea (float x, float y, float w, float h) const;
     juce::Rectangle<int> gridCells (int x, int y, int w, int h) const;

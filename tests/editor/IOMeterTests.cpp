@@ -360,13 +360,29 @@ TEST_F (IOMeterTest, AMovedPeakRepaintsItsLedsAndItsNumberAlone)
     EXPECT_TRUE (juce::Rectangle<int> (405, 20, 56, 212).contains (bounds)) << bounds.toString();
 }
 
-TEST_F (IOMeterTest, APollAtRestAllocatesNothing)
+TEST_F (IOMeterTest, APollAllocatesNothing)
 {
     showStrips();
-    setAll (-20.0f);
-    poll (200);
+    juce::Random random (5);
+    const auto moveLevels = [&]
+    {
+        setAll (-50.0f + 45.0f * random.nextFloat());
+        poll();
+    };
+
+    // Every hold timer started once, so that each has its framework timer object.
+    for (int i = 0; i < 50; ++i)
+        moveLevels();
+
+    // Moving levels at the end of a hold, and at rest.
+    for (const auto timer : { IOMeter::inputRmsHoldTimer, IOMeter::outputRmsHoldTimer, IOMeter::inputPeakHoldTimer, IOMeter::outputPeakHoldTimer })
+        meter->timerCallback (timer);
 
     AllocationCounter::ScopedCount count;
+
+    for (int i = 0; i < 30; ++i)
+        moveLevels();
+
     poll (10);
     EXPECT_EQ (count.allocations(), 0u);
 }
