@@ -13,7 +13,9 @@ class PluginProcessor;
     along the scale for the input level after the input gain, two LED columns for the peaks and
     four numbers that rise at once, hold and then glide down. It polls its four value suppliers
     every 30 ms; every moving part is a frame of an embedded film strip, cut once per theme
-    application. Each poll repaints only the parts whose picture changed.
+    application. The needles' detectors step in the poll, not in paint, so their swing does not
+    depend on how often the window repaints; each poll then repaints only the parts whose picture
+    changed.
 
     Positions are given in a 482 x 256 grid over the meter's bounds. Message thread.
 */
