@@ -138,6 +138,23 @@ TEST_F (IOMeterTest, TheNeedleIsDrawnFromItsFrameOfTheStrip)
     MeterTest::saveRendering (drawn, "io-meter-at-minus-18");
 }
 
+TEST_F (IOMeterTest, OnlyThePollMovesTheNeedles)
+{
+    showStrips();
+    setAll (-10.0f);
+    poll (2);
+    const auto before = meter->getReading();
+    const auto drawn = EditorTest::render (*meter);
+
+    // However often the window repaints, the swing stays the poll's.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (EditorTest::samePixels (drawn, EditorTest::render (*meter)));
+
+    EXPECT_EQ (meter->getReading().inputNeedleFrame, before.inputNeedleFrame);
+    poll();
+    EXPECT_GT (meter->getReading().inputNeedleFrame, before.inputNeedleFrame);
+}
+
 TEST_F (IOMeterTest, NumbersShowTheLevelsClampedWithTheRmsOffset)
 {
     struct Case
