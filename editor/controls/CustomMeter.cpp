@@ -3,6 +3,7 @@
 #include "editor/controls/Artwork.h"
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
+#include "editor/controls/MeterText.h"
 
 namespace meters
 {
@@ -25,7 +26,7 @@ CustomMeter::CustomMeter (std::function<float()> level, float skewToUse, std::fu
 {
     shown.reset (44100.0, (double) 0.005f);
     shown.setCurrentAndTargetValue (0.0f);
-    text = juce::String (textValue, 1);
+    text = MeterText::oneDecimal (textValue);
 
     loadImages();
     startTimer (pollTimer, pollIntervalMs);
@@ -54,6 +55,8 @@ void CustomMeter::loadImages()
         for (int i = 0; i < frameCount; ++i)
             frames.add (strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }));
     }
+
+    lampChanges.reset (frames.size());
 
     repaint();
 }
@@ -121,11 +124,10 @@ void CustomMeter::repaintChanges()
 
     auto textChanged = false;
 
-    // A new text only when the number moved; most polls at rest change nothing.
     if (shown.getCurrentValue() != textValue)
     {
         textValue = shown.getCurrentValue();
-        auto newText = juce::String (textValue, 1);
+        auto newText = MeterText::oneDecimal (textValue);
         textChanged = newText != text;
         text = std::move (newText);
     }
@@ -135,7 +137,7 @@ void CustomMeter::repaintChanges()
     else
     {
         if (frame != paintedFrame)
-            repaint (lampsChangedArea (paintedFrame, frame));
+            lampChanges.repaint (*this, imageArea, frames, paintedFrame, frame);
 
         if (textChanged)
             repaint (textArea.getSmallestIntegerContainer());
@@ -143,19 +145,6 @@ void CustomMeter::repaintChanges()
 
     paintedBypassed = bypassed;
     paintedFrame = frame;
-}
-
-juce::Rectangle<int> CustomMeter::lampsChangedArea (int from, int to) const
-{
-    const auto* before = frameAt (from);
-    const auto* after = frameAt (to);
-
-    if (before == nullptr && after == nullptr)
-        return {};
-
-    const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
-                                                         after != nullptr ? *after : juce::Image());
-    return FrameDifference::areaIn (imageArea, after != nullptr ? *after : *before, changed);
 }
 
 void CustomMeter::paint (juce::Graphics& g)

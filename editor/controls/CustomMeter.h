@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/controls/FrameDifference.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,7 +59,6 @@ private:
     //==============================================================================
     void poll();
     void repaintChanges();
-    juce::Rectangle<int> lampsChangedArea (int from, int to) const;
     const juce::Image* frameAt (int index) const;
 
     //==============================================================================
@@ -66,6 +67,7 @@ private:
 
     juce::Array<juce::Image> frames;
     juce::Image strip;
+    FrameDifference lampChanges;
 
     float polledValue = 0.0f;
     juce::SmoothedValue<float> shown;

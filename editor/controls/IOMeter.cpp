@@ -3,6 +3,7 @@
 #include "editor/controls/Artwork.h"
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
+#include "editor/controls/MeterText.h"
 #include "engine/PluginProcessor.h"
 
 namespace
@@ -50,13 +51,14 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
         number->holdMs = holdMs;
     }
 
-    inputRmsText = outputRmsText = inputPeakText = outputPeakText = numberText (lowestLevel);
+    inputRmsText = outputRmsText = inputPeakText = outputPeakText = MeterText::oneDecimal (lowestLevel);
 
     startTimer (pollTimer, pollIntervalMs);
     loadImages();
 
-    // 0.2 and 0.7 of a millisecond-based time at 44.1 kHz: the needles swing with the meter's
-    // poll rate, one detector step per poll.
+    // Times of 0.2 and 0.7 under the 44.1 kHz millisecond rule give coefficients of 0.49 and
+    // 0.82 a step, and the detectors step once a poll (the input one twice): the needles swing
+    // at the poll rate, whatever rate the audio runs at.
     for (auto* detector : { &inputDetector, &outputDetector })
     {
         detector->prepare ({ 44100.0, 1, 1 });
@@ -67,6 +69,7 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
 
     face = Artwork::image ("meter_face_png");
     bypassedFace = Artwork::image ("meter_face_bypassed_png");
+    drawFacesAtSize();
     paintedBypassed = processor.bypass.load() != 0.0f;
 }
 
@@ -91,6 +94,11 @@ void IOMeter::loadImages()
     const auto leds = Artwork::image ("meter_led_png");
     splitFilmStrip (leds, inputLedFrames, ledFrameCount);
     splitFilmStrip (leds, outputLedFrames, ledFrameCount);
+
+    for (auto* changes : { &inputNeedleChanges, &outputNeedleChanges, &arcChanges })
+        changes->reset (needleFrameCount);
+
+    ledChanges.reset (ledFrameCount);
     repaint();
 }
 
@@ -125,10 +133,28 @@ void IOMeter::resized()
     inputPeakArea = gridCells (30, 25, 44, 22);
     outputPeakArea = gridCells (411, 25, 44, 22);
 
+    drawFacesAtSize();
+
     font = juce::Font (14.0f);
     font.setHorizontalScale (0.8f);
     font.setHeight (0.08f * h);
     font.setBold (true);
+}
+
+void IOMeter::drawFacesAtSize()
+{
+    // Stretched once per size, so that each repaint copies pixels instead of resampling them.
+    for (auto [source, sized] : { std::pair { &face, &faceAtSize }, std::pair { &bypassedFace, &bypassedFaceAtSize } })
+    {
+        *sized = {};
+
+        if (! source->isValid() || getWidth() <= 0 || getHeight() <= 0)
+            continue;
+
+        *sized = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics g (*sized);
+        g.drawImage (*source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
 }
 
 juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const
@@ -213,11 +239,6 @@ int IOMeter::detectorFrame (LevelDetector& detector, float decibels, float gainD
     return MeterScale::levelFrame (level, needleFrameCount - 1);
 }
 
-juce::String IOMeter::numberText (float value)
-{
-    return juce::String (value, 1);
-}
-
 IOMeter::Reading IOMeter::getReading() const
 {
     return reading;
@@ -230,35 +251,23 @@ void IOMeter::repaintChanges()
     auto whole = bypassed != paintedBypassed;
     paintedBypassed = bypassed;
 
-    const auto frameChange = [&] (const juce::Array<juce::Image>& frames, int from, int to, juce::Rectangle<float> target)
+    if (! whole)
     {
-        if (whole || from == to)
-            return;
-
-        const auto* before = frameAt (frames, from);
-        const auto* after = frameAt (frames, to);
-        const auto changed = FrameDifference::changedPixels (before != nullptr ? *before : juce::Image(),
-                                                             after != nullptr ? *after : juce::Image());
-
-        if (! changed.isEmpty())
-            repaint (FrameDifference::areaIn (target, after != nullptr ? *after : *before, changed));
-    };
-
-    frameChange (arcFrames, painted.arcFrame, reading.arcFrame, arcArea);
-    frameChange (outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame, dialArea);
-    frameChange (inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame, dialArea);
-    frameChange (inputLedFrames, painted.inputLedFrame, reading.inputLedFrame, inputLedArea);
-    frameChange (outputLedFrames, painted.outputLedFrame, reading.outputLedFrame, outputLedArea);
+        arcChanges.repaint (*this, arcArea, arcFrames, painted.arcFrame, reading.arcFrame);
+        outputNeedleChanges.repaint (*this, dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame);
+        inputNeedleChanges.repaint (*this, dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame);
+        ledChanges.repaint (*this, inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame);
+        ledChanges.repaint (*this, outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame);
+    }
 
     const auto numberChange = [&] (float before, float now, juce::String& text, bool& red, bool nowRed, juce::Rectangle<int> area)
     {
         auto changed = red != nowRed;
         red = nowRed;
 
-        // A new text only when the value moved; most polls at rest change nothing.
         if (before != now)
         {
-            auto newText = numberText (now);
+            auto newText = MeterText::oneDecimal (now);
             changed = changed || newText != text;
             text = std::move (newText);
         }
@@ -282,7 +291,13 @@ void IOMeter::paint (juce::Graphics& g)
 {
     const auto bypassed = processor.bypass.load() != 0.0f;
     g.setOpacity (1.0f);
-    g.drawImage (bypassed ? bypassedFace : face, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    // Only the part inside the clip: the renderer clips an image line by line over its whole size.
+    const auto& sizedFace = bypassed ? bypassedFaceAtSize : faceAtSize;
+    const auto clip = g.getClipBounds().getIntersection (sizedFace.getBounds());
+
+    if (! clip.isEmpty())
+        g.drawImage (sizedFace, clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight(), clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight());
 
     g.setFont (font);
     g.setColour (juce::Colours::white);

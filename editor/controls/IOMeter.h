@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/controls/FrameDifference.h"
 #include "engine/dsp/LevelDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +13,9 @@ class PluginProcessor;
     along the scale for the input level after the input gain, two LED columns for the peaks and
     four numbers that rise at once, hold and then glide down. It polls its four value suppliers
     every 30 ms; every moving part is a frame of an embedded film strip, cut once per theme
-    application. Each poll repaints only the parts whose picture changed.
+    application. The needles' detectors step in the poll, not in paint, so their swing does not
+    depend on how often the window repaints; each poll then repaints only the parts whose picture
+    changed.
 
     Positions are given in a 482 x 256 grid over the meter's bounds. Message thread.
 */
@@ -82,9 +85,9 @@ private:
     void follow (HeldNumber& number, float value);
     void moveNeedles();
     void repaintChanges();
+    void drawFacesAtSize();
 
     static int detectorFrame (LevelDetector& detector, float decibels, float gainDb);
-    static juce::String numberText (float value);
 
     juce::Rectangle<float> gridArea (float x, float y, float w, float h) const;
     juce::Rectangle<int> gridCells (int x, int y, int w, int h) const;
@@ -103,6 +106,8 @@ private:
     // film strips, cut into shared sub-images
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
+    juce::Image faceAtSize, bypassedFaceAtSize;
+    FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
     // needle and arc ballistics
     LevelDetector inputDetector, outputDetector;

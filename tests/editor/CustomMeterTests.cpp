@@ -5,6 +5,7 @@
 #include "editor/controls/Artwork.h"
 #include "editor/controls/CustomMeter.h"
 #include "editor/controls/MeterScale.h"
+#include "editor/controls/MeterText.h"
 #include "helpers/AllocationCounter.h"
 
 using MeterTest::Level;
@@ -230,13 +231,22 @@ TEST_F (CustomMeterTest, TheNumberAloneRepaintsWhileTheLampsStay)
     EXPECT_EQ (recorder.getAreas().getBounds(), juce::Rectangle<int> (420, 0, 80, 57));
 }
 
-TEST_F (CustomMeterTest, APollAtRestAllocatesNothing)
+TEST_F (CustomMeterTest, APollAllocatesNothing)
 {
     showStrip();
-    reduction.value = 7.5f;
-    poll (20);
+    juce::Random random (5);
+    reduction.value = 30.0f;
+    poll();
+    meter.timerCallback (meters::CustomMeter::holdTimer);
 
     AllocationCounter::ScopedCount count;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        reduction.value = 25.0f * random.nextFloat();
+        poll();
+    }
+
     poll (10);
     EXPECT_EQ (count.allocations(), 0u);
 }
@@ -261,4 +271,18 @@ TEST_F (CustomMeterTest, ThemeReloadsReplaceTheFrames)
     const auto drawn = EditorTest::render (bare);
     EXPECT_TRUE (EditorTest::isBlank (drawn.getClippedImage ({ 0, 0, 420, 57 }).createCopy()));
     EXPECT_FALSE (EditorTest::isBlank (drawn));
+}
+
+TEST (MeterText, WritesNumbersAsTheFrameworkDoes)
+{
+    // halves that round to even, values just either side of a half, the sign of a value that
+    // rounds to zero, the ends of the shared texts and beyond them
+    std::vector<float> values { 0.0f, -0.0f, 0.25f, 0.75f, -0.25f, 0.05f, -0.04f, -0.05f, 0.35f, 12.05f, -59.95f, -60.0f, 12.0f, 0.001f, 99.95f, 100.0f, 100.04f, -100.0f, -100.06f, 150.3f, -250.0f };
+    juce::Random random (1);
+
+    for (int i = 0; i < 5000; ++i)
+        values.push_back (-120.0f + 240.0f * random.nextFloat());
+
+    for (const auto value : values)
+        EXPECT_EQ (MeterText::oneDecimal (value), juce::String (value, 1)) << value;
 }

@@ -138,6 +138,23 @@ TEST_F (IOMeterTest, TheNeedleIsDrawnFromItsFrameOfTheStrip)
     MeterTest::saveRendering (drawn, "io-meter-at-minus-18");
 }
 
+TEST_F (IOMeterTest, OnlyThePollMovesTheNeedles)
+{
+    showStrips();
+    setAll (-10.0f);
+    poll (2);
+    const auto before = meter->getReading();
+    const auto drawn = EditorTest::render (*meter);
+
+    // However often the window repaints, the swing stays the poll's.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (EditorTest::samePixels (drawn, EditorTest::render (*meter)));
+
+    EXPECT_EQ (meter->getReading().inputNeedleFrame, before.inputNeedleFrame);
+    poll();
+    EXPECT_GT (meter->getReading().inputNeedleFrame, before.inputNeedleFrame);
+}
+
 TEST_F (IOMeterTest, NumbersShowTheLevelsClampedWithTheRmsOffset)
 {
     struct Case
@@ -360,13 +377,29 @@ TEST_F (IOMeterTest, AMovedPeakRepaintsItsLedsAndItsNumberAlone)
     EXPECT_TRUE (juce::Rectangle<int> (405, 20, 56, 212).contains (bounds)) << bounds.toString();
 }
 
-TEST_F (IOMeterTest, APollAtRestAllocatesNothing)
+TEST_F (IOMeterTest, APollAllocatesNothing)
 {
     showStrips();
-    setAll (-20.0f);
-    poll (200);
+    juce::Random random (5);
+    const auto moveLevels = [&]
+    {
+        setAll (-50.0f + 45.0f * random.nextFloat());
+        poll();
+    };
+
+    // Every hold timer started once, so that each has its framework timer object.
+    for (int i = 0; i < 50; ++i)
+        moveLevels();
+
+    // Moving levels at the end of a hold, and at rest.
+    for (const auto timer : { IOMeter::inputRmsHoldTimer, IOMeter::outputRmsHoldTimer, IOMeter::inputPeakHoldTimer, IOMeter::outputPeakHoldTimer })
+        meter->timerCallback (timer);
 
     AllocationCounter::ScopedCount count;
+
+    for (int i = 0; i < 30; ++i)
+        moveLevels();
+
     poll (10);
     EXPECT_EQ (count.allocations(), 0u);
 }

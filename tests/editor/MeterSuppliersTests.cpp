@@ -4,6 +4,8 @@
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
 
+#include <thread>
+
 namespace
 {
 constexpr int blockSize = 512;
@@ -186,4 +188,39 @@ TEST_F (MeterSuppliersTest, ReductionIsTheLeftChannelInStereoAndTheSumInMono)
         setValue (*processor, ParamIds::bypass, 1.0f);
         EXPECT_FLOAT_EQ (suppliers.reductionLevel(), expected);
     }
+}
+
+TEST_F (MeterSuppliersTest, ConcurrencyTakesWhileBlocksRun)
+{
+    prepare (false);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([this, &done]
+                       {
+        process (300, 0.5);
+        done = true; });
+
+    // Whatever the interleaving, a take shows a level the engine could have measured (or, before
+    // the first block, the engine's first last-shown value of -90 dB).
+    int polls = 0;
+
+    while (! done.load() || polls < 10)
+    {
+        for (const auto& level : { suppliers.inputRms(), suppliers.outputRms() })
+        {
+            EXPECT_GE (level, -90.0f);
+            EXPECT_LE (level, 0.0f);
+        }
+
+        for (const auto& peak : { suppliers.inputPeak(), suppliers.outputPeak() })
+        {
+            EXPECT_GE (peak, -60.0f);
+            EXPECT_LE (peak, 0.0f);
+        }
+
+        suppliers.reductionLevel();
+        ++polls;
+    }
+
+    audio.join();
 }
