@@ -62,13 +62,24 @@ double MCompressor::computeGain (int channel, double sideChainSample) noexcept
     else
         curveDb = overshoot * slope;
 
-    const auto curveGain = juce::Decibels::decibelsToGain (curveDb, levelFloorFloat);
-    const auto gainDb = juce::Decibels::gainToDecibels (curveGain, levelFloorFloat);
+    const auto curveGain = decibelsToGain (curveDb);
+    const auto gainDb = gainToDecibels (curveGain);
 
     if (gainDb < (float) -range)
-        return (double) juce::Decibels::decibelsToGain ((float) -range, levelFloorFloat);
+        return (double) decibelsToGain ((float) -range);
 
-    return (double) juce::Decibels::decibelsToGain (gainDb, levelFloorFloat);
+    return (double) decibelsToGain (gainDb);
+}
+
+float MCompressor::decibelsToGain (float decibels) noexcept
+{
+    // divided by 20, not multiplied by 0.05f: the two differ in the last place for some values
+    return decibels > levelFloorFloat ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
+
+float MCompressor::gainToDecibels (float gain) noexcept
+{
+    return gain > 0.0f ? juce::jmax (20.0f * std::log10 (gain), levelFloorFloat) : levelFloorFloat;
 }
 
 MCompressor::GainReduction MCompressor::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept

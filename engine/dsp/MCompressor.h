@@ -46,6 +46,12 @@ public:
     /** The same on blocks, over the channels of the prepared spec. Audio thread, noexcept. */
     GainReduction processBlock (juce::dsp::AudioBlock<double>& main, const juce::dsp::AudioBlock<double>& sideChain) noexcept;
 
+    /** The curve's conversions, in single precision: 10^(dB / 20) (0 at -100 dB and below)
+        and max (20 log10 (gain), -100) (-100 for no gain).
+    */
+    static float decibelsToGain (float decibels) noexcept;
+    static float gainToDecibels (float gain) noexcept;
+
     //==============================================================================
     // The two detectors (channel 0 and channel 1), for the owner's detector settings.
     EnvelopeDetector detectors[2];

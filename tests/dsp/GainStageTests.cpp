@@ -65,6 +65,35 @@ TEST (RampedGain, RampsLinearlyAcrossEachBlockFromWhereTheLastOneEnded)
     }
 }
 
+TEST (RampedGain, EachGainIsStartPlusTheDistanceTimesNOverTheLengthBitForBit)
+{
+    struct Case
+    {
+        double start, end;
+        int numSamples;
+    };
+
+    const Case cases[] = { { 0.0, 0.3, 7 }, { 1.0, 0.1, 512 }, { 0.25118864315095796, 3.981071705534973, 441 }, { 2.0, 1.9, 64 }, { 0.7, 0.0, 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.start << " to " << c.end << " over " << c.numSamples);
+
+        const auto gain = RampedGain::create();
+        gain->setTargetGain (c.start);
+        juce::AudioBuffer<double> empty;
+        gain->process (empty);
+
+        gain->setTargetGain (c.end);
+        auto ones = constantBuffer (2, c.numSamples, 1.0);
+        gain->process (ones);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < c.numSamples; ++n)
+                ASSERT_EQ (ones.getSample (ch, n), c.start + n * (c.end - c.start) / c.numSamples) << "sample " << n;
+    }
+}
+
 TEST (RampedGain, LeavesABufferMarkedClearButStillMovesOn)
 {
     const auto gain = RampedGain::create();
