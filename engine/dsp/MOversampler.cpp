@@ -204,8 +204,8 @@ void MOversampler::processHalfBand (juce::AudioBuffer<double>& main, juce::Audio
 
     callback (mainUp, sideUp);
 
+    // nothing reads the side chain afterwards, so only the main signal comes back down
     mainOversampler.processSamplesDown (mainBlock);
-    sideOversampler.processSamplesDown (sideBlock);
 }
 
 void MOversampler::processResampler (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain, const Callback& callback) noexcept
@@ -224,5 +224,4 @@ void MOversampler::processResampler (juce::AudioBuffer<double>& main, juce::Audi
     callback (mainUp, sideUp);
 
     mainResampler->processDown (main, mainUp);
-    sideResampler->processDown (sideChain, sideUp);
 }

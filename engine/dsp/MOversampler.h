@@ -9,7 +9,7 @@
 #include <memory>
 
 /** Runs a callback at a higher sample rate: brings the main and the side-chain signal up,
-    hands both oversampled blocks to the callback and brings them back down. Type 0 is our own
+    hands both oversampled blocks to the callback and brings the main one back down. Type 0 is our own
     2× resampler with 20 samples of latency; types 1 and 2 use the framework's half-band FIR
     oversampler, type 1 always at 2×, type 2 at 8×, 4× or 2× depending on the sample rate. The
     oversampler also owns the delay lines that keep the dry and the bypassed signal aligned.
@@ -81,8 +81,9 @@ public:
     int latencyFor (bool isEnabled, int oversamplingType, double sampleRate) const noexcept;
 
     //==============================================================================
-    /** Brings both buffers up, calls the callback with the oversampled blocks, brings both back
-        down, in place. Call it only while oversampling is on. Audio thread, noexcept.
+    /** Brings both buffers up, calls the callback with the oversampled blocks and brings the
+        main one back down, in place; the side chain, which nobody reads afterwards, keeps its
+        input. Call it only while oversampling is on. Audio thread, noexcept.
     */
     void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain, const Callback& callback) noexcept;
 
