@@ -264,6 +264,10 @@ void PluginProcessor::forEachPreparedChunk (juce::AudioBuffer<double>& buffer, P
 
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    // decaying detector states would otherwise sink into slow subnormal arithmetic; the
+    // host's floating-point mode comes back when the block ends
+    const juce::ScopedNoDenormals noDenormals;
+
     if (buffer.getNumSamples() == 0)
         return;
 
@@ -273,18 +277,23 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
     forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
                                    { processAudio (piece); });
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (buffer.getNumSamples() > 0 && oversampling.load() != 0.0f)
         delayLikeTheProcessedSignal (buffer);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (oversampling.load() != 0.0f)
         forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
                                        { delayLikeTheProcessedSignal (piece); });

@@ -37,6 +37,8 @@ public:
     */
     void analyse (const double* detectorSamples, int numSamples) noexcept;
 
+    const LevelDetector& getDetector() const noexcept { return detector; }
+
     /** The gain in dB of the latest step: 0 or negative. */
     float getLastGainDb() const noexcept { return lastGainDb; }
 

@@ -61,6 +61,9 @@ public:
         return isMeanSquare ? std::sqrt ((double) state) : (double) state;
     }
 
+    /** The followed value (the mean square in mean-square mode). */
+    float getState() const noexcept { return state; }
+
     //==============================================================================
     double getAttackCoefficient() const noexcept { return attackCoeff; }
     double getReleaseCoefficient() const noexcept { return releaseCoeff; }
