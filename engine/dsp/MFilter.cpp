@@ -107,8 +107,8 @@ void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
 
 void MFilter::processChannels (double* channel0, double* channel1, int numSamples) noexcept
 {
-    left.processSamples (channel0, channel0, numSamples, left.getCoefficients());
-
     if (channel1 != nullptr)
-        right.processSamples (channel1, channel1, numSamples, right.getCoefficients());
+        MIIRFilter::processPair (left, right, channel0, channel1, numSamples);
+    else
+        left.processSamples (channel0, channel0, numSamples, left.getCoefficients());
 }

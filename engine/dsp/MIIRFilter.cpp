@@ -1,5 +1,9 @@
 #include "engine/dsp/MIIRFilter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     for (auto& smoother : smoothers)
@@ -108,4 +112,80 @@ void MIIRFilter::snapToZero() noexcept
     for (auto& value : state)
         if (value > -bound && value < bound)
             value = 0.0;
+}
+
+void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, double* first, double* second, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    if (left.getFilterOrder() != left.order)
+        left.reset();
+
+    if (right.getFilterOrder() != right.order)
+        right.reset();
+
+    if (left.order != 2 || right.order != 2)
+#endif
+    {
+        left.processSamples (first, first, numSamples, left.getCoefficients());
+        right.processSamples (second, second, numSamples, right.getCoefficients());
+        return;
+    }
+
+#if defined(__SSE2__)
+    // lane 0 is the left section, lane 1 the right one; b0, b1, b2, a1, a2 in smoother order
+    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+    __m128d coefficient[5], target[5], rate[5], limit[5];
+    auto settled = true;
+
+    for (int j = 0; j < 5; ++j)
+    {
+        const auto& l = left.smoothers[(size_t) smootherOf[j]];
+        const auto& r = right.smoothers[(size_t) smootherOf[j]];
+        coefficient[j] = _mm_set_pd (r.getState(), l.getState());
+        target[j] = _mm_set_pd (right.coefficients[(size_t) j], left.coefficients[(size_t) j]);
+        rate[j] = _mm_set_pd (r.getEffectiveCoefficient(), l.getEffectiveCoefficient());
+        limit[j] = _mm_set_pd (r.getLowerLimit(), l.getLowerLimit());
+        settled = settled && l.getState() == left.coefficients[(size_t) j] && r.getState() == right.coefficients[(size_t) j];
+    }
+
+    const auto signMask = _mm_set1_pd (-0.0);
+    auto s0 = _mm_set_pd (right.state[0], left.state[0]);
+    auto s1 = _mm_set_pd (right.state[1], left.state[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // a smoother that sits on its target stays there, so a settled pair skips the steps
+        if (! settled)
+        {
+            for (int j = 0; j < 5; ++j)
+            {
+                auto c = _mm_add_pd (coefficient[j], _mm_mul_pd (_mm_sub_pd (target[j], coefficient[j]), rate[j]));
+                const auto distance = _mm_andnot_pd (signMask, _mm_sub_pd (target[j], c));
+                const auto snaps = _mm_cmplt_pd (distance, limit[j]);
+                coefficient[j] = _mm_or_pd (_mm_and_pd (snaps, target[j]), _mm_andnot_pd (snaps, c));
+            }
+        }
+
+        const auto x = _mm_set_pd (second[i], first[i]);
+        const auto y = _mm_add_pd (_mm_mul_pd (coefficient[0], x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (coefficient[1], x), _mm_mul_pd (coefficient[3], y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (coefficient[2], x), _mm_mul_pd (coefficient[4], y));
+        _mm_storel_pd (first + i, y);
+        _mm_storeh_pd (second + i, y);
+    }
+
+    for (int j = 0; j < 5; ++j)
+    {
+        left.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (coefficient[j]));
+        right.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (_mm_unpackhi_pd (coefficient[j], coefficient[j])));
+    }
+
+    left.state[0] = _mm_cvtsd_f64 (s0);
+    left.state[1] = _mm_cvtsd_f64 (s1);
+    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+
+    left.snapToZero();
+    right.snapToZero();
+#endif
 }
