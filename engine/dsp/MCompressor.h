@@ -69,6 +69,12 @@ private:
     template <typename Main, typename SideChain>
     GainReduction processChannels (Main& main, const SideChain& sideChain, size_t numChannels, size_t numSamples) noexcept;
 
+    // the gain for an envelope value, one at a time; and for channel 0 or 1 a block at a time,
+    // returning the sum of the reductions in dB
+    float curveGainFor (double envelope, float slope, float halfKnee) const noexcept;
+    double applyCurve (int channel, const double* detectorInput, double* out, size_t numSamples) noexcept;
+    double applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept;
+
     //==============================================================================
     double inverseRatio = 1.0;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
