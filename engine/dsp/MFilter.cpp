@@ -90,9 +90,9 @@ void MFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     if (bypassed || buffer.getNumChannels() == 0)
         return;
 
-    processChannels (buffer.getWritePointer (0),
-                     buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                     buffer.getNumSamples());
+    auto* channel0 = buffer.getWritePointer (0);
+    auto* channel1 = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    processChannels (channel0, channel1, channel0, channel1, buffer.getNumSamples());
 }
 
 void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
@@ -100,15 +100,37 @@ void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
     if (bypassed || block.getNumChannels() == 0)
         return;
 
-    processChannels (block.getChannelPointer (0),
-                     block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
-                     (int) block.getNumSamples());
+    auto* channel0 = block.getChannelPointer (0);
+    auto* channel1 = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
+    processChannels (channel0, channel1, channel0, channel1, (int) block.getNumSamples());
 }
 
-void MFilter::processChannels (double* channel0, double* channel1, int numSamples) noexcept
+void MFilter::processInto (const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept
 {
-    if (channel1 != nullptr)
-        MIIRFilter::processPair (left, right, channel0, channel1, numSamples);
+    jassert (source.getNumChannels() == destination.getNumChannels() && source.getNumSamples() == destination.getNumSamples());
+
+    if (bypassed || source.getNumChannels() == 0)
+    {
+        destination.copyFrom (source);
+        return;
+    }
+
+    // channels past the two sections pass unchanged, as in place
+    for (size_t c = 2; c < source.getNumChannels(); ++c)
+        destination.getSingleChannelBlock (c).copyFrom (source.getSingleChannelBlock (c));
+
+    const auto twoChannels = source.getNumChannels() > 1;
+    processChannels (source.getChannelPointer (0),
+                     twoChannels ? source.getChannelPointer (1) : nullptr,
+                     destination.getChannelPointer (0),
+                     twoChannels ? destination.getChannelPointer (1) : nullptr,
+                     (int) source.getNumSamples());
+}
+
+void MFilter::processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept
+{
+    if (in1 != nullptr)
+        MIIRFilter::processPair (left, right, in0, in1, out0, out1, numSamples);
     else
-        left.processSamples (channel0, channel0, numSamples, left.getCoefficients());
+        left.processSamples (in0, out0, numSamples, left.getCoefficients());
 }

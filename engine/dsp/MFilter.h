@@ -52,6 +52,11 @@ public:
     /** The same on a block, for oversampled blocks. Audio thread, noexcept. */
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
 
+    /** Filters `source` into `destination` (same shape, other memory): the same as copying it
+        there and processing the copy, without the copy. Audio thread, noexcept.
+    */
+    void processInto (const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept;
+
     //==============================================================================
     // Settings, written by the owner; index 0 is the left section, 1 the right one.
     // Effective values are base × (1 + mod). Gains are linear factors.
@@ -70,7 +75,7 @@ public:
 private:
     //==============================================================================
     void designSection (int index, MIIRFilter& section) noexcept;
-    void processChannels (double* channel0, double* channel1, int numSamples) noexcept;
+    void processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept;
 
     //==============================================================================
     MIIRFilter left, right;

@@ -114,7 +114,7 @@ void MIIRFilter::snapToZero() noexcept
             value = 0.0;
 }
 
-void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, double* first, double* second, int numSamples) noexcept
+void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
 {
 #if defined(__SSE2__)
     if (left.getFilterOrder() != left.order)
@@ -126,8 +126,8 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, double* first
     if (left.order != 2 || right.order != 2)
 #endif
     {
-        left.processSamples (first, first, numSamples, left.getCoefficients());
-        right.processSamples (second, second, numSamples, right.getCoefficients());
+        left.processSamples (firstIn, firstOut, numSamples, left.getCoefficients());
+        right.processSamples (secondIn, secondOut, numSamples, right.getCoefficients());
         return;
     }
 
@@ -166,12 +166,12 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, double* first
             }
         }
 
-        const auto x = _mm_set_pd (second[i], first[i]);
+        const auto x = _mm_set_pd (secondIn[i], firstIn[i]);
         const auto y = _mm_add_pd (_mm_mul_pd (coefficient[0], x), s0);
         s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (coefficient[1], x), _mm_mul_pd (coefficient[3], y)), s1);
         s1 = _mm_sub_pd (_mm_mul_pd (coefficient[2], x), _mm_mul_pd (coefficient[4], y));
-        _mm_storel_pd (first + i, y);
-        _mm_storeh_pd (second + i, y);
+        _mm_storel_pd (firstOut + i, y);
+        _mm_storeh_pd (secondOut + i, y);
     }
 
     for (int j = 0; j < 5; ++j)

@@ -52,13 +52,14 @@ public:
     /** Flushes state values smaller than 1e-8 in magnitude to exactly zero. Audio thread, noexcept. */
     void snapToZero() noexcept;
 
-    /** The same as left.processSamples on `first` and right.processSamples on `second`, both in
-        place with each section's own target coefficients, but with the two channels side by
+    /** The same as left.processSamples from `firstIn` to `firstOut` and right.processSamples from
+        `secondIn` to `secondOut` (in place allowed), each with its section's own target
+        coefficients, but with the two channels side by
         side in one vector register: every step is the same arithmetic, so the results are
         identical. Sections that are not both of second order take the separate path.
         Audio thread, noexcept.
     */
-    static void processPair (MIIRFilter& left, MIIRFilter& right, double* first, double* second, int numSamples) noexcept;
+    static void processPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
 
 private:
     //==============================================================================

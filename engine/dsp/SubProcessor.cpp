@@ -465,10 +465,8 @@ void SubProcessor::processSideChain (juce::dsp::AudioBlock<double> sideChain) no
     // the side chain becomes the sum of itself and two peak-filtered copies
     auto pathA = juce::dsp::AudioBlock<double> (scratchA).getSubsetChannelBlock (0, numSideChannels).getSubBlock (0, numSamples);
     auto pathB = juce::dsp::AudioBlock<double> (scratchB).getSubsetChannelBlock (0, numSideChannels).getSubBlock (0, numSamples);
-    pathA.copyFrom (sc);
-    pathB.copyFrom (sc);
-    peak639->process (pathA);
-    peak757->process (pathB);
+    peak639->processInto (sc, pathA);
+    peak757->processInto (sc, pathB);
     sc.add (pathA);
     sc.add (pathB);
 
@@ -488,8 +486,7 @@ void SubProcessor::followDynamicHighPass (const juce::dsp::AudioBlock<double>& s
         return;
 
     auto detected = juce::dsp::AudioBlock<double> (detectorCopy).getSubsetChannelBlock (0, sideChain.getNumChannels()).getSubBlock (0, numSamples);
-    detected.copyFrom (sideChain);
-    detectorHighPass131.process (detected);
+    detectorHighPass131.processInto (sideChain, detected);
     detectorLowPass20.process (detected);
 
     double envelope = 0.0;
