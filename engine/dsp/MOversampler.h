@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/HalfBandOversampler.h"
 #include "engine/dsp/MDelayLine.h"
 #include "engine/dsp/MResampler.h"
 
@@ -114,9 +115,12 @@ private:
     juce::uint32 selectedType = 1;
     juce::uint32 selectedStage = 0;
 
-    // framework oversamplers, index k = factor 2^k, and their latencies (fixed by construction)
+    // framework oversamplers, index k = factor 2^k, and their latencies (fixed by construction);
+    // the same stages computed faster, used whenever their designs came out as expected
     std::unique_ptr<juce::dsp::Oversampling<double>> mainOversamplers[numStages], sideOversamplers[numStages];
     double stageLatencies[numStages] = {};
+    std::unique_ptr<HalfBandOversampler> mainHalfBands[numStages], sideHalfBands[numStages];
+    bool useOwnHalfBands = true;
 
     // type 0
     std::unique_ptr<MResampler> mainResampler, sideResampler;
