@@ -1,5 +1,9 @@
 #include "engine/dsp/FIRDecimator.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void FIRDecimator::design (double hostRate, double cutoff, int decimationFactor, int numTaps)
 {
     sampleRate = hostRate;
@@ -62,10 +66,22 @@ void FIRDecimator::writeInput (double sample) noexcept
 double FIRDecimator::convolve() const noexcept
 {
     const auto* oldestFirst = history.data() + writeIndex;
+    const auto* taps = coefficients.data();
     double y = 0.0;
+    juce::int64 j = 0;
 
-    for (juce::int64 j = 0; j < length; ++j)
-        y += coefficients[(size_t) j] * oldestFirst[j];
+#if defined(__SSE2__)
+    // two taps at a time, in two running sums that meet at the end
+    auto sums = _mm_setzero_pd();
+
+    for (; j + 2 <= length; j += 2)
+        sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
+
+    y = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+#endif
+
+    for (; j < length; ++j)
+        y += taps[j] * oldestFirst[j];
 
     return y;
 }

@@ -201,6 +201,8 @@ double MCompressor::applyCurveToPiece (const double* envelopes, double* out, siz
         return _mm_or_pd (_mm_and_pd (positive, dB), _mm_andnot_pd (positive, floorDouble));
     };
 
+    auto sums = _mm_setzero_pd();
+
     const auto toGain = [&] (__m128 dB)
     {
         const auto audible = _mm_cmpgt_ps (dB, floorFloat);
@@ -239,13 +241,20 @@ double MCompressor::applyCurveToPiece (const double* envelopes, double* out, siz
 
         // The reduction in dB of the applied gain is the dB value it was made from: no third
         // logarithm is needed.
-        float gains[4], decibels[4];
-        _mm_storeu_ps (gains, gain);
-        _mm_storeu_ps (decibels, backDb);
+        const auto addReductions = [&] (__m128 gains, __m128 decibels)
+        {
+            const auto dB = _mm_cvtps_pd (decibels);
+            const auto silent = _mm_cmple_pd (_mm_cvtps_pd (gains), zeroDouble);
+            const auto beyond = _mm_cmplt_pd (dB, _mm_set1_pd ((double) (float) -range));
+            const auto held = _mm_or_pd (_mm_and_pd (beyond, _mm_set1_pd (rangeGainDb)), _mm_andnot_pd (beyond, dB));
+            sums = _mm_add_pd (sums, _mm_or_pd (_mm_and_pd (silent, floorDouble), _mm_andnot_pd (silent, held)));
+        };
 
-        for (int k = 0; k < 4; ++k)
-            sum += gains[k] <= 0.0f ? levelFloor : (decibels[k] < (float) -range ? rangeGainDb : (double) decibels[k]);
+        addReductions (gain, backDb);
+        addReductions (_mm_movehl_ps (gain, gain), _mm_movehl_ps (backDb, backDb));
     }
+
+    sum = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
 #endif
 
     // what is left over takes the plain path

@@ -16,7 +16,10 @@ void RampedGain::process (juce::AudioBuffer<double>& buffer) noexcept
 
             if (distance == 0.0)
             {
-                juce::FloatVectorOperations::multiply (samples, start, numSamples);
+                // a unity gain changes no sample
+                if (start != 1.0)
+                    juce::FloatVectorOperations::multiply (samples, start, numSamples);
+
                 continue;
             }
 
