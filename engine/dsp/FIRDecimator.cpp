@@ -71,12 +71,19 @@ double FIRDecimator::convolve() const noexcept
     juce::int64 j = 0;
 
 #if defined(__SSE2__)
-    // two taps at a time, in two running sums that meet at the end
-    auto sums = _mm_setzero_pd();
+    // four taps at a time, in running sums that meet at the end
+    auto sums = _mm_setzero_pd(), moreSums = _mm_setzero_pd();
+
+    for (; j + 4 <= length; j += 4)
+    {
+        sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
+        moreSums = _mm_add_pd (moreSums, _mm_mul_pd (_mm_loadu_pd (taps + j + 2), _mm_loadu_pd (oldestFirst + j + 2)));
+    }
 
     for (; j + 2 <= length; j += 2)
         sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
 
+    sums = _mm_add_pd (sums, moreSums);
     y = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
 #endif
 

@@ -64,6 +64,17 @@ void MResampler::processUp (const juce::AudioBuffer<double>& in, juce::AudioBuff
 
         if ((float) wholeRatio == ratio)
         {
+            if (wholeRatio == 2)
+            {
+                for (int i = 0; i < numUpSamples / 2; ++i)
+                    destination[2 * i] = destination[2 * i + 1] = (double) (float) source[i];
+
+                if ((numUpSamples & 1) != 0)
+                    destination[numUpSamples - 1] = (double) (float) source[numUpSamples / 2];
+
+                continue;
+            }
+
             for (int i = 0, o = 0; o < numUpSamples; ++i)
             {
                 const auto held = (double) (float) source[i];
