@@ -104,6 +104,20 @@ void MIIRFilter::processWithOrder (const double* input, double* output, int numS
     state = s;
 }
 
+bool MIIRFilter::isExactWire() const noexcept
+{
+    if (numCoefficients != 5 || order != 2 || state[0] != 0.0 || state[1] != 0.0)
+        return false;
+
+    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+
+    for (int j = 0; j < 5; ++j)
+        if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
+            return false;
+
+    return coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
+}
+
 void MIIRFilter::snapToZero() noexcept
 {
     // single-precision bound on purpose: it is the flush level the filters were tuned with
@@ -122,6 +136,18 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
     if (right.getFilterOrder() != right.order)
         right.reset();
+
+    // both sections pass the signal unchanged: only a copy is left to do
+    if (left.isExactWire() && right.isExactWire())
+    {
+        if (firstIn != firstOut)
+            std::copy (firstIn, firstIn + numSamples, firstOut);
+
+        if (secondIn != secondOut)
+            std::copy (secondIn, secondIn + numSamples, secondOut);
+
+        return;
+    }
 
     if (left.order != 2 || right.order != 2)
 #endif

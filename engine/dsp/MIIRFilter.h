@@ -52,6 +52,12 @@ public:
     /** Flushes state values smaller than 1e-8 in magnitude to exactly zero. Audio thread, noexcept. */
     void snapToZero() noexcept;
 
+    /** True while the section passes every sample unchanged, bit for bit: a second-order
+        section sitting on a design whose numerator equals its denominator (a bell or shelf at
+        unity gain) with an empty state. Its output is then 1 · x + 0 and its state stays 0.
+    */
+    bool isExactWire() const noexcept;
+
     /** The same as left.processSamples from `firstIn` to `firstOut` and right.processSamples from
         `secondIn` to `secondOut` (in place allowed), each with its section's own target
         coefficients, but with the two channels side by
