@@ -132,7 +132,16 @@ const juce::String PluginProcessor::getName() const
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (ParamIds::bypass);
+    // a host's wrapper asks for it on every block: look it up by id once
+    auto* parameter = bypassParameter.load (std::memory_order_acquire);
+
+    if (parameter == nullptr)
+    {
+        parameter = parameters.getParameter (ParamIds::bypass);
+        bypassParameter.store (parameter, std::memory_order_release);
+    }
+
+    return parameter;
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()

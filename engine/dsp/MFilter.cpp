@@ -31,6 +31,21 @@ bool design (juce::uint32 type, double rate, double f, double q, double g, std::
             return false;
     }
 }
+bool hasDesign (juce::uint32 type) noexcept
+{
+    switch (type)
+    {
+        case MFilter::lowPass:
+        case MFilter::highPass:
+        case MFilter::peak:
+        case MFilter::bandPass:
+        case MFilter::lowShelf:
+        case MFilter::highShelf:
+            return true;
+        default:
+            return false;
+    }
+}
 } // namespace
 
 MFilter::MFilter (juce::uint32 filterType)
@@ -61,7 +76,15 @@ void MFilter::setFrequency (float f1, float f2) noexcept
 void MFilter::updateCoefficients() noexcept
 {
     designSection (0, left);
-    designSection (1, right);
+
+    // the same settings give the same design: the right section takes the left one's
+    const auto sameSettings = frequency[1] == frequency[0] && q[1] == q[0] && gain[1] == gain[0]
+                              && frequencyMod[1] == frequencyMod[0] && qMod[1] == qMod[0] && gainMod[1] == gainMod[0];
+
+    if (sameSettings && hasDesign (type))
+        right.setCoefficients (left.getCoefficients(), left.getNumCoefficients());
+    else
+        designSection (1, right);
 }
 
 void MFilter::designSection (int index, MIIRFilter& section) noexcept

@@ -106,16 +106,8 @@ void MIIRFilter::processWithOrder (const double* input, double* output, int numS
 
 bool MIIRFilter::isExactWire() const noexcept
 {
-    if (numCoefficients != 5 || order != 2 || state[0] != 0.0 || state[1] != 0.0)
-        return false;
-
-    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
-
-    for (int j = 0; j < 5; ++j)
-        if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
-            return false;
-
-    return coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
+    return numCoefficients == 5 && order == 2 && state[0] == 0.0 && state[1] == 0.0 && isSettled()
+           && coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
 }
 
 void MIIRFilter::snapToZero() noexcept
@@ -137,41 +129,69 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
     if (right.getFilterOrder() != right.order)
         right.reset();
 
-    // both sections pass the signal unchanged: only a copy is left to do
-    if (left.isExactWire() && right.isExactWire())
+    if (left.order == 2 && right.order == 2)
     {
-        if (firstIn != firstOut)
-            std::copy (firstIn, firstIn + numSamples, firstOut);
+        // a smoother that sits on its target stays there, so a settled pair skips the steps
+        if (left.isSettled() && right.isSettled())
+        {
+            // both sections pass the signal unchanged: only a copy is left to do
+            if (left.isExactWire() && right.isExactWire())
+            {
+                if (firstIn != firstOut)
+                    std::copy (firstIn, firstIn + numSamples, firstOut);
 
-        if (secondIn != secondOut)
-            std::copy (secondIn, secondIn + numSamples, secondOut);
+                if (secondIn != secondOut)
+                    std::copy (secondIn, secondIn + numSamples, secondOut);
+
+                return;
+            }
+
+            runPair<false> (left, right, firstIn, secondIn, firstOut, secondOut, numSamples);
+        }
+        else
+        {
+            runPair<true> (left, right, firstIn, secondIn, firstOut, secondOut, numSamples);
+        }
 
         return;
     }
-
-    if (left.order != 2 || right.order != 2)
 #endif
-    {
-        left.processSamples (firstIn, firstOut, numSamples, left.getCoefficients());
-        right.processSamples (secondIn, secondOut, numSamples, right.getCoefficients());
-        return;
-    }
+
+    left.processSamples (firstIn, firstOut, numSamples, left.getCoefficients());
+    right.processSamples (secondIn, secondOut, numSamples, right.getCoefficients());
+}
+
+bool MIIRFilter::isSettled() const noexcept
+{
+    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+
+    for (int j = 0; j < 5; ++j)
+        if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
+            return false;
+
+    return true;
+}
 
 #if defined(__SSE2__)
+template <bool gliding>
+void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
+{
     // lane 0 is the left section, lane 1 the right one; b0, b1, b2, a1, a2 in smoother order
     constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
     __m128d coefficient[5], target[5], rate[5], limit[5];
-    auto settled = true;
 
     for (int j = 0; j < 5; ++j)
     {
         const auto& l = left.smoothers[(size_t) smootherOf[j]];
         const auto& r = right.smoothers[(size_t) smootherOf[j]];
         coefficient[j] = _mm_set_pd (r.getState(), l.getState());
-        target[j] = _mm_set_pd (right.coefficients[(size_t) j], left.coefficients[(size_t) j]);
-        rate[j] = _mm_set_pd (r.getEffectiveCoefficient(), l.getEffectiveCoefficient());
-        limit[j] = _mm_set_pd (r.getLowerLimit(), l.getLowerLimit());
-        settled = settled && l.getState() == left.coefficients[(size_t) j] && r.getState() == right.coefficients[(size_t) j];
+
+        if constexpr (gliding)
+        {
+            target[j] = _mm_set_pd (right.coefficients[(size_t) j], left.coefficients[(size_t) j]);
+            rate[j] = _mm_set_pd (r.getEffectiveCoefficient(), l.getEffectiveCoefficient());
+            limit[j] = _mm_set_pd (r.getLowerLimit(), l.getLowerLimit());
+        }
     }
 
     const auto signMask = _mm_set1_pd (-0.0);
@@ -180,8 +200,7 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
     for (int i = 0; i < numSamples; ++i)
     {
-        // a smoother that sits on its target stays there, so a settled pair skips the steps
-        if (! settled)
+        if constexpr (gliding)
         {
             for (int j = 0; j < 5; ++j)
             {
@@ -200,10 +219,13 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
         _mm_storeh_pd (secondOut + i, y);
     }
 
-    for (int j = 0; j < 5; ++j)
+    if constexpr (gliding)
     {
-        left.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (coefficient[j]));
-        right.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (_mm_unpackhi_pd (coefficient[j], coefficient[j])));
+        for (int j = 0; j < 5; ++j)
+        {
+            left.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (coefficient[j]));
+            right.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (_mm_unpackhi_pd (coefficient[j], coefficient[j])));
+        }
     }
 
     left.state[0] = _mm_cvtsd_f64 (s0);
@@ -213,5 +235,5 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
     left.snapToZero();
     right.snapToZero();
-#endif
 }
+#endif

@@ -69,6 +69,12 @@ public:
 
 private:
     //==============================================================================
+    /** Every used smoother of a second-order section sits on its target. */
+    bool isSettled() const noexcept;
+
+    template <bool gliding>
+    static void runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
     template <int filterOrder>
     void processWithOrder (const double* input, double* output, int numSamples, const double* target) noexcept;
 
