@@ -39,6 +39,15 @@ void MCompressor::updateCoefficients() noexcept
 {
     inverseRatio = 1.0 / ratio;
 
+    // what the block path needs of the range and the threshold, worked out once
+    rangeGain = decibelsToGain ((float) -range);
+    rangeGainDb = juce::Decibels::gainToDecibels ((double) rangeGain, levelFloor);
+
+    // Below this envelope the overshoot lies well under the knee: the gain is exactly 1 and its
+    // reduction exactly 0 dB, so those samples need no conversion at all. The margin keeps the
+    // test clear of rounding, the samples near the bound take the full path.
+    unityBound = std::pow (10.0, (threshold - (double) (float) (knee / 2.0)) / 20.0) * 0.999;
+
     for (auto& detector : detectors)
     {
         detector.attackTime = attackTime;
@@ -185,14 +194,7 @@ double MCompressor::applyCurveToPiece (const double* envelopes, double* out, siz
     const auto minusHalfKnee = _mm_set1_ps (-halfKnee);
     const auto kneeVector = _mm_set1_ps ((float) knee);
     const auto minusRange = _mm_set1_ps ((float) -range);
-    const auto rangeGain = decibelsToGain ((float) -range);
     const auto rangeGainVector = _mm_set1_ps (rangeGain);
-    const auto rangeGainDb = juce::Decibels::gainToDecibels ((double) rangeGain, levelFloor);
-
-    // Below this envelope the overshoot lies well under the knee: the gain is exactly 1 and its
-    // reduction exactly 0 dB, so those samples need no conversion at all. The margin keeps the
-    // test clear of rounding, the samples near the bound take the full path.
-    const auto unityBound = std::pow (10.0, (threshold - (double) halfKnee) / 20.0) * 0.999;
 
     const auto levelDb = [&] (__m128d e)
     {

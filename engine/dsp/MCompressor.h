@@ -77,6 +77,9 @@ private:
 
     //==============================================================================
     double inverseRatio = 1.0;
+    float rangeGain = 0.0f;     ///< the gain at the range limit
+    double rangeGainDb = -50.0; ///< and its reduction in dB
+    double unityBound = 0.0;    ///< envelopes below it get a gain of exactly 1
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MCompressor)

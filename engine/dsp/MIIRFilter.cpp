@@ -106,7 +106,12 @@ void MIIRFilter::processWithOrder (const double* input, double* output, int numS
 
 bool MIIRFilter::isExactWire() const noexcept
 {
-    return numCoefficients == 5 && order == 2 && state[0] == 0.0 && state[1] == 0.0 && isSettled()
+    return isSettled() && isWireOnceSettled();
+}
+
+bool MIIRFilter::isWireOnceSettled() const noexcept
+{
+    return numCoefficients == 5 && order == 2 && state[0] == 0.0 && state[1] == 0.0
            && coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
 }
 
@@ -135,7 +140,7 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
         if (left.isSettled() && right.isSettled())
         {
             // both sections pass the signal unchanged: only a copy is left to do
-            if (left.isExactWire() && right.isExactWire())
+            if (left.isWireOnceSettled() && right.isWireOnceSettled())
             {
                 if (firstIn != firstOut)
                     std::copy (firstIn, firstIn + numSamples, firstOut);

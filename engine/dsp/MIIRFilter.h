@@ -71,6 +71,7 @@ private:
     //==============================================================================
     /** Every used smoother of a second-order section sits on its target. */
     bool isSettled() const noexcept;
+    bool isWireOnceSettled() const noexcept;
 
     template <bool gliding>
     static void runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
