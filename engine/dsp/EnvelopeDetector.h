@@ -79,6 +79,9 @@ public:
 
 private:
     //==============================================================================
+    static void addTimes (const double* crests, int numCrests, double& attackSum, double& releaseSum) noexcept;
+
+    //==============================================================================
     // follower
     std::vector<double> state;
     double sampleRate = 44100.0;

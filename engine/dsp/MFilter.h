@@ -45,6 +45,11 @@ public:
 
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
 
+    /** True while processing would leave every sample exactly as it is: bypassed, or both
+        sections sitting on a unity design with an empty state.
+    */
+    bool passesUnchanged() const noexcept { return bypassed || (left.isExactWire() && right.isExactWire()); }
+
     //==============================================================================
     /** Filters channels 0 and 1 in place and marks the buffer as not clear. Audio thread, noexcept. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
