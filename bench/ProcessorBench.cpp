@@ -5,8 +5,8 @@
 #include "plugin/Identifiers.h"
 
 // The whole processor, one thread, as a host runs it. "realtime_factor" is audio seconds
-// processed per CPU second, so that Marvolt can be compared with other compressors run the
-// same way. Arguments: sample rate, block size, oversampling (-1 off, else "OS Type").
+// processed per CPU second (not wall time, which other load on the machine disturbs), so that
+// Marvolt can be compared with other compressors run the same way. Arguments: sample rate, block size, oversampling (-1 off, else "OS Type").
 namespace
 {
 void setParameter (PluginProcessor& processor, const juce::String& id, float value)
@@ -58,6 +58,5 @@ void WholeProcessor (benchmark::State& state)
 BENCHMARK (WholeProcessor)
     ->ArgNames ({ "rate", "block", "os" })
     ->ArgsProduct ({ { 48000 }, { 512, 64 }, { -1, 0, 1, 2 } })
-    ->ArgsProduct ({ { 44100 }, { 512 }, { -1, 0, 1, 2 } })
-    ->Unit (benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->ArgsProduct ({ { 44100, 96000 }, { 512 }, { -1, 0, 1, 2 } })
+    ->Unit (benchmark::kMicrosecond);

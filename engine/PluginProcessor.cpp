@@ -198,7 +198,16 @@ const juce::String PluginProcessor::getName() const
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (ParamIds::bypass);
+    // a host's wrapper asks for it on every block: look it up by id once
+    auto* parameter = bypassParameter.load (std::memory_order_acquire);
+
+    if (parameter == nullptr)
+    {
+        parameter = parameters.getParameter (ParamIds::bypass);
+        bypassParameter.store (parameter, std::memory_order_release);
+    }
+
+    return parameter;
 }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
@@ -346,6 +355,10 @@ void PluginProcessor::forEachPreparedChunk (juce::AudioBuffer<double>& buffer, P
 
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    // decaying detector states would otherwise sink into slow subnormal arithmetic; the
+    // host's floating-point mode comes back when the block ends
+    const juce::ScopedNoDenormals noDenormals;
+
     if (buffer.getNumSamples() == 0)
         return;
 
@@ -355,18 +368,23 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
     forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
                                    { processAudio (piece); });
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (buffer.getNumSamples() > 0 && oversampling.load() != 0.0f)
         delayLikeTheProcessedSignal (buffer);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    const juce::ScopedNoDenormals noDenormals;
+
     if (oversampling.load() != 0.0f)
         forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
                                        { delayLikeTheProcessedSignal (piece); });

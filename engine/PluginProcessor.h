@@ -221,6 +221,7 @@ private:
 
     SharedSettings sharedSettings { presetStore };
     std::atomic<bool> modifiedTimerRunning { false };
+    mutable std::atomic<juce::AudioProcessorParameter*> bypassParameter { nullptr };
     juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -10,4 +10,11 @@ class MillisecondClock
 public:
     /** Milliseconds since an arbitrary start. */
     static std::uint32_t now() noexcept;
+
+    using Source = std::uint32_t (*)() noexcept;
+
+    /** Replaces the system counter by another source, so that reference renders and tests can
+        run the drift on a clock of their own; nullptr goes back to the system counter.
+    */
+    static void setSource (Source source) noexcept;
 };

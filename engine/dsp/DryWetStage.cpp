@@ -16,6 +16,11 @@ void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
     mixer.reset();
     mixer.prepare (spec);
     preparedChannels = spec.numChannels;
+
+    // the mixer starts on its gains and glides over 50 ms after a change; a little longer
+    // here, so that its ramp has surely ended
+    rampLength = (int) (0.05 * spec.sampleRate) + 2;
+    samplesSinceChange = rampLength;
 }
 
 void DryWetStage::setWetProportion (double wetProportion) noexcept
@@ -31,6 +36,7 @@ void DryWetStage::applyPendingWetProportion() noexcept
     {
         mixer.setWetMixProportion (wanted);
         appliedWetProportion = wanted;
+        samplesSinceChange = 0;
     }
 }
 
@@ -45,6 +51,16 @@ void DryWetStage::process (juce::AudioBuffer<double>& dryInOut) noexcept
              && (juce::uint32) wetBuffer.getNumChannels() <= preparedChannels);
     const auto dryChannels = juce::jmin ((size_t) dryInOut.getNumChannels(), (size_t) preparedChannels);
     const auto wetChannels = juce::jmin ((size_t) wetBuffer.getNumChannels(), (size_t) preparedChannels);
+
+    // All wet with the gains settled: the mix is the wet signal itself (wet · 1 + dry · 0), and
+    // the mixer keeps no history of its dry input to miss, as it has no wet latency.
+    if (appliedWetProportion == 1.0 && samplesSinceChange >= rampLength)
+    {
+        dryInOut.makeCopyOf (wetBuffer, true);
+        return;
+    }
+
+    samplesSinceChange = juce::jmin (rampLength, samplesSinceChange + dryInOut.getNumSamples());
 
     const juce::dsp::AudioBlock<const double> dry (dryInOut.getArrayOfReadPointers(), dryChannels, (size_t) dryInOut.getNumSamples());
     mixer.pushDrySamples (dry);

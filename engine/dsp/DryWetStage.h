@@ -57,5 +57,9 @@ private:
     std::atomic<double> pendingWetProportion { 1.0 };
     double appliedWetProportion = 1.0;
 
+    // how long the applied proportion has stood, against the mixer's ramp
+    int rampLength = 0;
+    int samplesSinceChange = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetStage)
 };

@@ -1,5 +1,9 @@
 #include "engine/dsp/EnvelopeDetector.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 EnvelopeDetector::EnvelopeDetector()
     : attackCoeff (DetectorBallistics::coefficientFor (k, attackTime))
     , releaseCoeff (DetectorBallistics::coefficientFor (k, releaseTime))
@@ -72,20 +76,25 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
 
     double attackSum = 0.0, releaseSum = 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The smoothed squares are recursions and run sample by sample; the times that each
+    // sample's crest factor gives are summed afterwards, two at a time.
+    constexpr int pieceLength = 256;
+    double crests[pieceLength];
+
+    for (int start = 0; start < numSamples; start += pieceLength)
     {
-        const auto square = samples[i] * samples[i];
-        meanSquare = analysisCoeff * meanSquare + analysisComplement * square;
-        peakSquare = juce::jmax (analysisCoeff * peakSquare + analysisComplement * square, square);
+        const auto length = juce::jmin (pieceLength, numSamples - start);
 
-        const auto crest = peakSquare / meanSquare;
-
-        if (crest > 0.0) // false for NaN too
+        for (int i = 0; i < length; ++i)
         {
-            const auto attack = 2.0 * 0.001 / crest;
-            attackSum += attack;
-            releaseSum += 2.0 * 1.0 / crest - attack;
+            const auto x = samples[start + i];
+            const auto square = x * x;
+            meanSquare = analysisCoeff * meanSquare + analysisComplement * square;
+            peakSquare = juce::jmax (analysisCoeff * peakSquare + analysisComplement * square, square);
+            crests[i] = peakSquare / meanSquare;
         }
+
+        addTimes (crests, length, attackSum, releaseSum);
     }
 
     averageAttack = attackSum / numSamples;
@@ -101,5 +110,42 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
     {
         releaseTime = autoReleaseFactor * averageRelease * 1000.0;
         releaseCoeff = DetectorBallistics::coefficientFor (k, releaseTime);
+    }
+}
+
+void EnvelopeDetector::addTimes (const double* crests, int numCrests, double& attackSum, double& releaseSum) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE2__)
+    const auto zero = _mm_setzero_pd();
+    const auto attackScale = _mm_set1_pd (2.0 * 0.001);
+    const auto releaseScale = _mm_set1_pd (2.0 * 1.0);
+    auto attacks = zero, releases = zero;
+
+    for (; i + 2 <= numCrests; i += 2)
+    {
+        const auto crest = _mm_loadu_pd (crests + i);
+        const auto counts = _mm_cmpgt_pd (crest, zero); // false for NaN too
+        const auto attack = _mm_div_pd (attackScale, crest);
+        const auto release = _mm_sub_pd (_mm_div_pd (releaseScale, crest), attack);
+        attacks = _mm_add_pd (attacks, _mm_and_pd (counts, attack));
+        releases = _mm_add_pd (releases, _mm_and_pd (counts, release));
+    }
+
+    attackSum += _mm_cvtsd_f64 (attacks) + _mm_cvtsd_f64 (_mm_unpackhi_pd (attacks, attacks));
+    releaseSum += _mm_cvtsd_f64 (releases) + _mm_cvtsd_f64 (_mm_unpackhi_pd (releases, releases));
+#endif
+
+    for (; i < numCrests; ++i)
+    {
+        const auto crest = crests[i];
+
+        if (crest > 0.0) // false for NaN too
+        {
+            const auto attack = 2.0 * 0.001 / crest;
+            attackSum += attack;
+            releaseSum += 2.0 * 1.0 / crest - attack;
+        }
     }
 }

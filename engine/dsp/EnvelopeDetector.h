@@ -56,6 +56,9 @@ public:
     */
     void updateAutoTimes (const double* samples, int numSamples) noexcept;
 
+    /** The level a channel holds now. */
+    double getState (int channel) const noexcept { return state[(size_t) channel]; }
+
     //==============================================================================
     double getAttackCoefficient() const noexcept { return attackCoeff; }
     double getReleaseCoefficient() const noexcept { return releaseCoeff; }
@@ -75,6 +78,9 @@ public:
     double releaseTime = 100.0;
 
 private:
+    //==============================================================================
+    static void addTimes (const double* crests, int numCrests, double& attackSum, double& releaseSum) noexcept;
+
     //==============================================================================
     // follower
     std::vector<double> state;

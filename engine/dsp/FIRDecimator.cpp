@@ -1,5 +1,9 @@
 #include "engine/dsp/FIRDecimator.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void FIRDecimator::design (double hostRate, double cutoff, int decimationFactor, int numTaps)
 {
     sampleRate = hostRate;
@@ -62,10 +66,29 @@ void FIRDecimator::writeInput (double sample) noexcept
 double FIRDecimator::convolve() const noexcept
 {
     const auto* oldestFirst = history.data() + writeIndex;
+    const auto* taps = coefficients.data();
     double y = 0.0;
+    juce::int64 j = 0;
 
-    for (juce::int64 j = 0; j < length; ++j)
-        y += coefficients[(size_t) j] * oldestFirst[j];
+#if defined(__SSE2__)
+    // four taps at a time, in running sums that meet at the end
+    auto sums = _mm_setzero_pd(), moreSums = _mm_setzero_pd();
+
+    for (; j + 4 <= length; j += 4)
+    {
+        sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
+        moreSums = _mm_add_pd (moreSums, _mm_mul_pd (_mm_loadu_pd (taps + j + 2), _mm_loadu_pd (oldestFirst + j + 2)));
+    }
+
+    for (; j + 2 <= length; j += 2)
+        sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
+
+    sums = _mm_add_pd (sums, moreSums);
+    y = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+#endif
+
+    for (; j < length; ++j)
+        y += taps[j] * oldestFirst[j];
 
     return y;
 }

@@ -24,7 +24,18 @@ void GainComputer::updateCoefficients() noexcept
 
 double GainComputer::process (double detectorSample, double sample) noexcept
 {
-    const auto level = detector.processSample (detectorSample);
+    lastGainDb = curveFor (detector.processSample (detectorSample));
+    return lastGainDb <= floorDb ? 0.0 : sample * (double) std::pow (10.0f, lastGainDb / 20.0f);
+}
+
+void GainComputer::analyse (const double* detectorSamples, int numSamples) noexcept
+{
+    if (numSamples > 0)
+        lastGainDb = curveFor (detector.processBlock (detectorSamples, numSamples));
+}
+
+float GainComputer::curveFor (double level) const noexcept
+{
     const auto levelDb = level > 0.0 ? juce::jmax (20.0 * std::log10 (level), (double) floorDb) : (double) floorDb;
 
     // the curve runs in single precision, as it was voiced
@@ -32,14 +43,11 @@ double GainComputer::process (double detectorSample, double sample) noexcept
     const auto slope = (float) (1.0 / ratio - 1.0);
     const auto halfKnee = (float) (knee / 2.0);
 
-    auto gainDb = 0.0f;
-
     if (overshoot > halfKnee)
-        gainDb = overshoot * slope;
-    else if (overshoot > -halfKnee)
-        gainDb = (float) ((overshoot + halfKnee) * (overshoot + halfKnee) * (slope / 2.0f) / knee);
+        return overshoot * slope;
 
-    lastGainDb = gainDb;
+    if (overshoot > -halfKnee)
+        return (float) ((overshoot + halfKnee) * (overshoot + halfKnee) * (slope / 2.0f) / knee);
 
-    return gainDb <= floorDb ? 0.0 : sample * (double) std::pow (10.0f, gainDb / 20.0f);
+    return 0.0f;
 }

@@ -31,6 +31,14 @@ public:
     */
     double process (double detectorSample, double sample) noexcept;
 
+    /** Detector steps through a block; only the gain after the last one is worked out, which
+        is all the band stage reads. lastGainDb ends as after process on every sample. Audio
+        thread, noexcept.
+    */
+    void analyse (const double* detectorSamples, int numSamples) noexcept;
+
+    const LevelDetector& getDetector() const noexcept { return detector; }
+
     /** The gain in dB of the latest step: 0 or negative. */
     float getLastGainDb() const noexcept { return lastGainDb; }
 
@@ -45,6 +53,8 @@ public:
 private:
     //==============================================================================
     static constexpr float floorDb = -100.0f;
+
+    float curveFor (double level) const noexcept;
 
     LevelDetector detector;
     double sampleRate = 44100.0;

@@ -39,6 +39,31 @@ public:
         return isMeanSquare ? std::sqrt ((double) state) : (double) state;
     }
 
+    /** Steps through a block and returns the level after its last sample (0 for an empty
+        block with a cleared state). The same as processSample on each sample, without working
+        out the levels that nobody reads. Audio thread, noexcept.
+    */
+    double processBlock (const double* samples, int numSamples) noexcept
+    {
+        const auto isMeanSquare = meanSquare == 1;
+        auto s = state;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto r = isMeanSquare ? x * x : std::abs (x);
+            const auto previous = (double) s;
+            const auto coefficient = r > previous ? attackCoeff : releaseCoeff;
+            s = (float) ((previous - r) * coefficient + r);
+        }
+
+        state = s;
+        return isMeanSquare ? std::sqrt ((double) state) : (double) state;
+    }
+
+    /** The followed value (the mean square in mean-square mode). */
+    float getState() const noexcept { return state; }
+
     //==============================================================================
     double getAttackCoefficient() const noexcept { return attackCoeff; }
     double getReleaseCoefficient() const noexcept { return releaseCoeff; }

@@ -1,5 +1,10 @@
 #include "engine/dsp/MCompressor.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <sleef.h>
+#endif
+
 namespace
 {
 constexpr double levelFloor = -100.0;
@@ -34,6 +39,15 @@ void MCompressor::updateCoefficients() noexcept
 {
     inverseRatio = 1.0 / ratio;
 
+    // what the block path needs of the range and the threshold, worked out once
+    rangeGain = decibelsToGain ((float) -range);
+    rangeGainDb = juce::Decibels::gainToDecibels ((double) rangeGain, levelFloor);
+
+    // Below this envelope the overshoot lies well under the knee: the gain is exactly 1 and its
+    // reduction exactly 0 dB, so those samples need no conversion at all. The margin keeps the
+    // test clear of rounding, the samples near the bound take the full path.
+    unityBound = std::pow (10.0, (threshold - (double) (float) (knee / 2.0)) / 20.0) * 0.999;
+
     for (auto& detector : detectors)
     {
         detector.attackTime = attackTime;
@@ -46,12 +60,15 @@ double MCompressor::computeGain (int channel, double sideChainSample) noexcept
 {
     const auto envelope = (channel == 0 || channel == 1) ? detectors[channel].processSample (channel, sideChainSample)
                                                          : 1.0;
-    const auto level = juce::Decibels::gainToDecibels (envelope, levelFloor);
 
     // the curve runs in single precision on purpose: the shipped gains were measured that way
+    return (double) curveGainFor (envelope, (float) (inverseRatio - 1.0), (float) (knee / 2.0));
+}
+
+float MCompressor::curveGainFor (double envelope, float slope, float halfKnee) const noexcept
+{
+    const auto level = juce::Decibels::gainToDecibels (envelope, levelFloor);
     const auto overshoot = (float) (level - threshold);
-    const auto slope = (float) (inverseRatio - 1.0);
-    const auto halfKnee = (float) (knee / 2.0);
 
     float curveDb = 0.0f;
 
@@ -62,13 +79,24 @@ double MCompressor::computeGain (int channel, double sideChainSample) noexcept
     else
         curveDb = overshoot * slope;
 
-    const auto curveGain = juce::Decibels::decibelsToGain (curveDb, levelFloorFloat);
-    const auto gainDb = juce::Decibels::gainToDecibels (curveGain, levelFloorFloat);
+    const auto curveGain = decibelsToGain (curveDb);
+    const auto gainDb = gainToDecibels (curveGain);
 
     if (gainDb < (float) -range)
-        return (double) juce::Decibels::decibelsToGain ((float) -range, levelFloorFloat);
+        return decibelsToGain ((float) -range);
 
-    return (double) juce::Decibels::decibelsToGain (gainDb, levelFloorFloat);
+    return decibelsToGain (gainDb);
+}
+
+float MCompressor::decibelsToGain (float decibels) noexcept
+{
+    // divided by 20, not multiplied by 0.05f: the two differ in the last place for some values
+    return decibels > levelFloorFloat ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
+
+float MCompressor::gainToDecibels (float gain) noexcept
+{
+    return gain > 0.0f ? juce::jmax (20.0f * std::log10 (gain), levelFloorFloat) : levelFloorFloat;
 }
 
 MCompressor::GainReduction MCompressor::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
@@ -101,15 +129,19 @@ MCompressor::GainReduction MCompressor::processChannels (Main& main, const SideC
         const auto* detectorInput = channelOf (sideChain, c);
         double sum = 0.0;
 
+        if (c < 2)
+        {
+            sum = applyCurve ((int) c, detectorInput, out, numSamples);
+            sums[c] = sum;
+            continue;
+        }
+
         for (size_t i = 0; i < numSamples; ++i)
         {
             const auto gain = computeGain ((int) c, detectorInput[i]);
             out[i] *= gain;
             sum += juce::Decibels::gainToDecibels (gain, levelFloor);
         }
-
-        if (c < 2)
-            sums[c] = sum;
     }
 
     if (numSamples == 0)
@@ -117,4 +149,123 @@ MCompressor::GainReduction MCompressor::processChannels (Main& main, const SideC
 
     const auto n = (double) numSamples;
     return { -sums[0] / n, -sums[1] / n };
+}
+
+double MCompressor::applyCurve (int channel, const double* detectorInput, double* out, size_t numSamples) noexcept
+{
+    // The detector is a recursion and runs sample by sample; the dB conversions and the curve
+    // that follow it are worked out a piece at a time, four samples to a vector.
+    constexpr size_t pieceLength = 256;
+    double envelopes[pieceLength];
+    double sum = 0.0;
+    auto& detector = detectors[channel];
+
+    for (size_t start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, numSamples - start);
+
+        for (size_t i = 0; i < length; ++i)
+            envelopes[i] = detector.processSample (channel, detectorInput[start + i]);
+
+        sum += applyCurveToPiece (envelopes, out + start, length);
+    }
+
+    return sum;
+}
+
+double MCompressor::applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept
+{
+    const auto slope = (float) (inverseRatio - 1.0);
+    const auto halfKnee = (float) (knee / 2.0);
+    double sum = 0.0;
+    size_t i = 0;
+
+#if defined(__SSE2__)
+    const auto floorDouble = _mm_set1_pd (levelFloor);
+    const auto floorFloat = _mm_set1_ps (levelFloorFloat);
+    const auto zeroDouble = _mm_setzero_pd();
+    const auto zeroFloat = _mm_setzero_ps();
+    const auto twenty = _mm_set1_pd (20.0);
+    const auto twentyFloat = _mm_set1_ps (20.0f);
+    const auto thresholdVector = _mm_set1_pd (threshold);
+    const auto slopeVector = _mm_set1_ps (slope);
+    const auto halfSlope = _mm_set1_ps (slope / 2.0f);
+    const auto halfKneeVector = _mm_set1_ps (halfKnee);
+    const auto minusHalfKnee = _mm_set1_ps (-halfKnee);
+    const auto kneeVector = _mm_set1_ps ((float) knee);
+    const auto minusRange = _mm_set1_ps ((float) -range);
+    const auto rangeGainVector = _mm_set1_ps (rangeGain);
+
+    const auto levelDb = [&] (__m128d e)
+    {
+        const auto positive = _mm_cmpgt_pd (e, zeroDouble);
+        const auto dB = _mm_max_pd (_mm_mul_pd (twenty, Sleef_log10d2_u10 (e)), floorDouble);
+        return _mm_or_pd (_mm_and_pd (positive, dB), _mm_andnot_pd (positive, floorDouble));
+    };
+
+    auto sums = _mm_setzero_pd();
+
+    const auto toGain = [&] (__m128 dB)
+    {
+        const auto audible = _mm_cmpgt_ps (dB, floorFloat);
+        return _mm_and_ps (audible, Sleef_exp10f4_u10 (_mm_div_ps (dB, twentyFloat)));
+    };
+
+    for (; i + 4 <= length; i += 4)
+    {
+        const auto e01 = _mm_loadu_pd (envelopes + i);
+        const auto e23 = _mm_loadu_pd (envelopes + i + 2);
+        const auto quiet = _mm_and_pd (_mm_cmplt_pd (e01, _mm_set1_pd (unityBound)), _mm_cmplt_pd (e23, _mm_set1_pd (unityBound)));
+
+        if (_mm_movemask_pd (quiet) == 3)
+            continue; // gain 1, 0 dB
+
+        // overshoot, in single precision from here on
+        const auto o = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (levelDb (e01), thresholdVector)),
+                                      _mm_cvtpd_ps (_mm_sub_pd (levelDb (e23), thresholdVector)));
+
+        const auto aboveKnee = _mm_cmpgt_ps (o, halfKneeVector);
+        const auto inKnee = _mm_andnot_ps (aboveKnee, _mm_cmpgt_ps (o, minusHalfKnee));
+        const auto kneeStart = _mm_add_ps (o, halfKneeVector);
+        const auto kneeGain = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (kneeStart, kneeStart), halfSlope), kneeVector);
+        const auto curveDb = _mm_or_ps (_mm_and_ps (aboveKnee, _mm_mul_ps (o, slopeVector)), _mm_and_ps (inKnee, kneeGain));
+
+        // 10^(g/20), back to dB and, limited to the range, to a gain again
+        const auto curveGain = toGain (curveDb);
+        const auto hasGain = _mm_cmpgt_ps (curveGain, zeroFloat);
+        const auto backDb = _mm_or_ps (_mm_and_ps (hasGain, _mm_max_ps (_mm_mul_ps (twentyFloat, Sleef_log10f4_u10 (curveGain)), floorFloat)),
+                                       _mm_andnot_ps (hasGain, floorFloat));
+        const auto beyondRange = _mm_cmplt_ps (backDb, minusRange);
+        const auto gain = _mm_or_ps (_mm_and_ps (beyondRange, rangeGainVector), _mm_andnot_ps (beyondRange, toGain (backDb)));
+
+        _mm_storeu_pd (out + i, _mm_mul_pd (_mm_loadu_pd (out + i), _mm_cvtps_pd (gain)));
+        _mm_storeu_pd (out + i + 2, _mm_mul_pd (_mm_loadu_pd (out + i + 2), _mm_cvtps_pd (_mm_movehl_ps (gain, gain))));
+
+        // The reduction in dB of the applied gain is the dB value it was made from: no third
+        // logarithm is needed.
+        const auto addReductions = [&] (__m128 gains, __m128 decibels)
+        {
+            const auto dB = _mm_cvtps_pd (decibels);
+            const auto silent = _mm_cmple_pd (_mm_cvtps_pd (gains), zeroDouble);
+            const auto beyond = _mm_cmplt_pd (dB, _mm_set1_pd ((double) (float) -range));
+            const auto held = _mm_or_pd (_mm_and_pd (beyond, _mm_set1_pd (rangeGainDb)), _mm_andnot_pd (beyond, dB));
+            sums = _mm_add_pd (sums, _mm_or_pd (_mm_and_pd (silent, floorDouble), _mm_andnot_pd (silent, held)));
+        };
+
+        addReductions (gain, backDb);
+        addReductions (_mm_movehl_ps (gain, gain), _mm_movehl_ps (backDb, backDb));
+    }
+
+    sum = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+#endif
+
+    // what is left over takes the plain path
+    for (; i < length; ++i)
+    {
+        const auto gain = (double) curveGainFor (envelopes[i], slope, halfKnee);
+        out[i] *= gain;
+        sum += juce::Decibels::gainToDecibels (gain, levelFloor);
+    }
+
+    return sum;
 }

@@ -46,6 +46,12 @@ public:
     /** The same on blocks, over the channels of the prepared spec. Audio thread, noexcept. */
     GainReduction processBlock (juce::dsp::AudioBlock<double>& main, const juce::dsp::AudioBlock<double>& sideChain) noexcept;
 
+    /** The curve's conversions, in single precision: 10^(dB / 20) (0 at -100 dB and below)
+        and max (20 log10 (gain), -100) (-100 for no gain).
+    */
+    static float decibelsToGain (float decibels) noexcept;
+    static float gainToDecibels (float gain) noexcept;
+
     //==============================================================================
     // The two detectors (channel 0 and channel 1), for the owner's detector settings.
     EnvelopeDetector detectors[2];
@@ -63,8 +69,17 @@ private:
     template <typename Main, typename SideChain>
     GainReduction processChannels (Main& main, const SideChain& sideChain, size_t numChannels, size_t numSamples) noexcept;
 
+    // the gain for an envelope value, one at a time; and for channel 0 or 1 a block at a time,
+    // returning the sum of the reductions in dB
+    float curveGainFor (double envelope, float slope, float halfKnee) const noexcept;
+    double applyCurve (int channel, const double* detectorInput, double* out, size_t numSamples) noexcept;
+    double applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept;
+
     //==============================================================================
     double inverseRatio = 1.0;
+    float rangeGain = 0.0f;     ///< the gain at the range limit
+    double rangeGainDb = -50.0; ///< and its reduction in dB
+    double unityBound = 0.0;    ///< envelopes below it get a gain of exactly 1
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MCompressor)

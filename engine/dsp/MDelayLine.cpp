@@ -48,15 +48,15 @@ void MDelayLine::pushSample (int channel, double sample) noexcept
 {
     auto& pos = writePos[(size_t) channel];
     buffer.setSample (channel, pos, sample);
-    pos = (pos - 1 + capacity) % capacity;
+    pos = wrapDown (pos);
 }
 
 double MDelayLine::popSample (int channel) noexcept
 {
     auto& pos = readPos[(size_t) channel];
     delayInt[channel] = (int) delay[channel];
-    const auto result = buffer.getSample (channel, (pos + delayInt[channel]) % capacity);
-    pos = (pos - 1 + capacity) % capacity;
+    const auto result = buffer.getSample (channel, wrapUp (pos + delayInt[channel]));
+    pos = wrapDown (pos);
     return result;
 }
 
@@ -64,15 +64,27 @@ void MDelayLine::process (juce::AudioBuffer<double>& io) noexcept
 {
     io.setNotClear();
     const auto numChannels = juce::jmin (2, io.getNumChannels(), buffer.getNumChannels());
+    const auto numSamples = io.getNumSamples();
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = io.getWritePointer (channel);
+        auto* line = buffer.getWritePointer (channel);
+        auto writeAt = writePos[(size_t) channel];
+        auto readAt = readPos[(size_t) channel];
+        const auto whole = (int) delay[channel];
+        delayInt[channel] = whole;
 
-        for (int i = 0; i < io.getNumSamples(); ++i)
+        // the same steps as push and pop, with the positions kept in registers
+        for (int i = 0; i < numSamples; ++i)
         {
-            pushSample (channel, samples[i]);
-            samples[i] = popSample (channel);
+            line[writeAt] = samples[i];
+            writeAt = wrapDown (writeAt);
+            samples[i] = line[wrapUp (readAt + whole)];
+            readAt = wrapDown (readAt);
         }
+
+        writePos[(size_t) channel] = writeAt;
+        readPos[(size_t) channel] = readAt;
     }
 }

@@ -59,6 +59,11 @@ private:
 
     void allocate (int numChannels, int newCapacity);
 
+    // circular steps without a division: positions stay in [0, capacity), and a delay is below
+    // the capacity, so one subtraction or addition wraps
+    int wrapDown (int position) const noexcept { return position == 0 ? capacity - 1 : position - 1; }
+    int wrapUp (int position) const noexcept { return position >= capacity ? position - capacity : position; }
+
     //==============================================================================
     double sampleRate = 44100.0;
     juce::AudioBuffer<double> buffer;

@@ -31,6 +31,21 @@ bool design (juce::uint32 type, double rate, double f, double q, double g, std::
             return false;
     }
 }
+bool hasDesign (juce::uint32 type) noexcept
+{
+    switch (type)
+    {
+        case MFilter::lowPass:
+        case MFilter::highPass:
+        case MFilter::peak:
+        case MFilter::bandPass:
+        case MFilter::lowShelf:
+        case MFilter::highShelf:
+            return true;
+        default:
+            return false;
+    }
+}
 } // namespace
 
 MFilter::MFilter (juce::uint32 filterType)
@@ -61,7 +76,15 @@ void MFilter::setFrequency (float f1, float f2) noexcept
 void MFilter::updateCoefficients() noexcept
 {
     designSection (0, left);
-    designSection (1, right);
+
+    // the same settings give the same design: the right section takes the left one's
+    const auto sameSettings = frequency[1] == frequency[0] && q[1] == q[0] && gain[1] == gain[0]
+                              && frequencyMod[1] == frequencyMod[0] && qMod[1] == qMod[0] && gainMod[1] == gainMod[0];
+
+    if (sameSettings && hasDesign (type))
+        right.setCoefficients (left.getCoefficients(), left.getNumCoefficients());
+    else
+        designSection (1, right);
 }
 
 void MFilter::designSection (int index, MIIRFilter& section) noexcept
@@ -90,9 +113,9 @@ void MFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     if (bypassed || buffer.getNumChannels() == 0)
         return;
 
-    processChannels (buffer.getWritePointer (0),
-                     buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                     buffer.getNumSamples());
+    auto* channel0 = buffer.getWritePointer (0);
+    auto* channel1 = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    processChannels (channel0, channel1, channel0, channel1, buffer.getNumSamples());
 }
 
 void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
@@ -100,15 +123,37 @@ void MFilter::process (const juce::dsp::AudioBlock<double>& block) noexcept
     if (bypassed || block.getNumChannels() == 0)
         return;
 
-    processChannels (block.getChannelPointer (0),
-                     block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
-                     (int) block.getNumSamples());
+    auto* channel0 = block.getChannelPointer (0);
+    auto* channel1 = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
+    processChannels (channel0, channel1, channel0, channel1, (int) block.getNumSamples());
 }
 
-void MFilter::processChannels (double* channel0, double* channel1, int numSamples) noexcept
+void MFilter::processInto (const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept
 {
-    left.processSamples (channel0, channel0, numSamples, left.getCoefficients());
+    jassert (source.getNumChannels() == destination.getNumChannels() && source.getNumSamples() == destination.getNumSamples());
 
-    if (channel1 != nullptr)
-        right.processSamples (channel1, channel1, numSamples, right.getCoefficients());
+    if (bypassed || source.getNumChannels() == 0)
+    {
+        destination.copyFrom (source);
+        return;
+    }
+
+    // channels past the two sections pass unchanged, as in place
+    for (size_t c = 2; c < source.getNumChannels(); ++c)
+        destination.getSingleChannelBlock (c).copyFrom (source.getSingleChannelBlock (c));
+
+    const auto twoChannels = source.getNumChannels() > 1;
+    processChannels (source.getChannelPointer (0),
+                     twoChannels ? source.getChannelPointer (1) : nullptr,
+                     destination.getChannelPointer (0),
+                     twoChannels ? destination.getChannelPointer (1) : nullptr,
+                     (int) source.getNumSamples());
+}
+
+void MFilter::processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept
+{
+    if (in1 != nullptr)
+        MIIRFilter::processPair (left, right, in0, in1, out0, out1, numSamples);
+    else
+        left.processSamples (in0, out0, numSamples, left.getCoefficients());
 }

@@ -45,12 +45,22 @@ public:
 
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
 
+    /** True while processing would leave every sample exactly as it is: bypassed, or both
+        sections sitting on a unity design with an empty state.
+    */
+    bool passesUnchanged() const noexcept { return bypassed || (left.isExactWire() && right.isExactWire()); }
+
     //==============================================================================
     /** Filters channels 0 and 1 in place and marks the buffer as not clear. Audio thread, noexcept. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
     /** The same on a block, for oversampled blocks. Audio thread, noexcept. */
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
+
+    /** Filters `source` into `destination` (same shape, other memory): the same as copying it
+        there and processing the copy, without the copy. Audio thread, noexcept.
+    */
+    void processInto (const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept;
 
     //==============================================================================
     // Settings, written by the owner; index 0 is the left section, 1 the right one.
@@ -70,7 +80,7 @@ public:
 private:
     //==============================================================================
     void designSection (int index, MIIRFilter& section) noexcept;
-    void processChannels (double* channel0, double* channel1, int numSamples) noexcept;
+    void processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept;
 
     //==============================================================================
     MIIRFilter left, right;

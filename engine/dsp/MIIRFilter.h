@@ -52,8 +52,30 @@ public:
     /** Flushes state values smaller than 1e-8 in magnitude to exactly zero. Audio thread, noexcept. */
     void snapToZero() noexcept;
 
+    /** True while the section passes every sample unchanged, bit for bit: a second-order
+        section sitting on a design whose numerator equals its denominator (a bell or shelf at
+        unity gain) with an empty state. Its output is then 1 · x + 0 and its state stays 0.
+    */
+    bool isExactWire() const noexcept;
+
+    /** The same as left.processSamples from `firstIn` to `firstOut` and right.processSamples from
+        `secondIn` to `secondOut` (in place allowed), each with its section's own target
+        coefficients, but with the two channels side by
+        side in one vector register: every step is the same arithmetic, so the results are
+        identical. Sections that are not both of second order take the separate path.
+        Audio thread, noexcept.
+    */
+    static void processPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
 private:
     //==============================================================================
+    /** Every used smoother of a second-order section sits on its target. */
+    bool isSettled() const noexcept;
+    bool isWireOnceSettled() const noexcept;
+
+    template <bool gliding>
+    static void runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
     template <int filterOrder>
     void processWithOrder (const double* input, double* output, int numSamples, const double* target) noexcept;
 

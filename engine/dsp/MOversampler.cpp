@@ -16,6 +16,14 @@ MOversampler::MOversampler()
 
         mainOversamplers[stage]->reset();
         sideOversamplers[stage]->reset();
+
+        // stage 0 (1×) is never selected for the half-band kinds
+        if (stage > 0)
+        {
+            mainHalfBands[stage] = std::make_unique<HalfBandOversampler> (stage);
+            sideHalfBands[stage] = std::make_unique<HalfBandOversampler> (stage);
+            useOwnHalfBands = useOwnHalfBands && mainHalfBands[stage]->isUsable();
+        }
     }
 }
 
@@ -46,6 +54,14 @@ void MOversampler::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     for (int stage = 0; stage < numStages; ++stage)
     {
+        for (auto* halfBand : { mainHalfBands[stage].get(), sideHalfBands[stage].get() })
+            if (halfBand != nullptr)
+                halfBand->prepare ((int) spec.maximumBlockSize);
+
+        // the framework's stages are only run when ours are not usable
+        if (useOwnHalfBands)
+            continue;
+
         for (auto* oversampler : { mainOversamplers[stage].get(), sideOversamplers[stage].get() })
         {
             // the stages were built for two channels; this count only sizes the unused
@@ -147,6 +163,12 @@ void MOversampler::resetSelectedKind() noexcept
     }
     else if (stageIndex < (juce::uint32) numStages)
     {
+        if (mainHalfBands[stageIndex] != nullptr)
+        {
+            mainHalfBands[stageIndex]->reset();
+            sideHalfBands[stageIndex]->reset();
+        }
+
         mainOversamplers[stageIndex]->reset();
         sideOversamplers[stageIndex]->reset();
     }
@@ -195,6 +217,18 @@ void MOversampler::processHalfBand (juce::AudioBuffer<double>& main, juce::Audio
     auto sideBlock = juce::dsp::AudioBlock<double> (sideChain).getSubsetChannelBlock (0, (size_t) juce::jmin (2, sideChain.getNumChannels()));
     sideBlock = sideBlock.getSubBlock (0, mainBlock.getNumSamples());
 
+    if (useOwnHalfBands && mainHalfBands[stageIndex] != nullptr && sideBlock.getNumChannels() > 0)
+    {
+        auto mainUp = mainHalfBands[stageIndex]->processUp (mainBlock);
+        auto sideUp = sideHalfBands[stageIndex]->processUp (sideBlock);
+
+        callback (mainUp, sideUp);
+
+        // nothing reads the side chain afterwards, so only the main signal comes back down
+        mainHalfBands[stageIndex]->processDown (mainBlock);
+        return;
+    }
+
     auto& mainOversampler = *mainOversamplers[stageIndex];
     auto& sideOversampler = *sideOversamplers[stageIndex];
 
@@ -204,8 +238,8 @@ void MOversampler::processHalfBand (juce::AudioBuffer<double>& main, juce::Audio
 
     callback (mainUp, sideUp);
 
+    // nothing reads the side chain afterwards, so only the main signal comes back down
     mainOversampler.processSamplesDown (mainBlock);
-    sideOversampler.processSamplesDown (sideBlock);
 }
 
 void MOversampler::processResampler (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain, const Callback& callback) noexcept
@@ -224,5 +258,4 @@ void MOversampler::processResampler (juce::AudioBuffer<double>& main, juce::Audi
     callback (mainUp, sideUp);
 
     mainResampler->processDown (main, mainUp);
-    sideResampler->processDown (sideChain, sideUp);
 }

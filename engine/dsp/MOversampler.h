@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/HalfBandOversampler.h"
 #include "engine/dsp/MDelayLine.h"
 #include "engine/dsp/MResampler.h"
 
@@ -9,7 +10,7 @@
 #include <memory>
 
 /** Runs a callback at a higher sample rate: brings the main and the side-chain signal up,
-    hands both oversampled blocks to the callback and brings them back down. Type 0 is our own
+    hands both oversampled blocks to the callback and brings the main one back down. Type 0 is our own
     2× resampler with 20 samples of latency; types 1 and 2 use the framework's half-band FIR
     oversampler, type 1 always at 2×, type 2 at 8×, 4× or 2× depending on the sample rate. The
     oversampler also owns the delay lines that keep the dry and the bypassed signal aligned.
@@ -81,8 +82,9 @@ public:
     int latencyFor (bool isEnabled, int oversamplingType, double sampleRate) const noexcept;
 
     //==============================================================================
-    /** Brings both buffers up, calls the callback with the oversampled blocks, brings both back
-        down, in place. Call it only while oversampling is on. Audio thread, noexcept.
+    /** Brings both buffers up, calls the callback with the oversampled blocks and brings the
+        main one back down, in place; the side chain, which nobody reads afterwards, keeps its
+        input. Call it only while oversampling is on. Audio thread, noexcept.
     */
     void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain, const Callback& callback) noexcept;
 
@@ -113,9 +115,12 @@ private:
     juce::uint32 selectedType = 1;
     juce::uint32 selectedStage = 0;
 
-    // framework oversamplers, index k = factor 2^k, and their latencies (fixed by construction)
+    // framework oversamplers, index k = factor 2^k, and their latencies (fixed by construction);
+    // the same stages computed faster, used whenever their designs came out as expected
     std::unique_ptr<juce::dsp::Oversampling<double>> mainOversamplers[numStages], sideOversamplers[numStages];
     double stageLatencies[numStages] = {};
+    std::unique_ptr<HalfBandOversampler> mainHalfBands[numStages], sideHalfBands[numStages];
+    bool useOwnHalfBands = true;
 
     // type 0
     std::unique_ptr<MResampler> mainResampler, sideResampler;

@@ -45,24 +45,54 @@ void MResampler::processUp (const juce::AudioBuffer<double>& in, juce::AudioBuff
     const auto numSamples = juce::jmin (in.getNumSamples(), inputBuffer.getNumSamples());
     const auto numUpSamples = juce::jmin ((int) ((float) numSamples * ratio), out.getNumSamples());
     const auto numChannels = juce::jmin (in.getNumChannels(), interpolators.size());
+    const auto wholeRatio = (int) ratio;
 
-    upBuffer.clear();
-
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int channel = 0; channel < juce::jmin (out.getNumChannels(), upBuffer.getNumChannels()); ++channel)
     {
-        auto* single = inputBuffer.getWritePointer (channel);
+        auto* destination = out.getWritePointer (channel);
+
+        if (channel >= numChannels)
+        {
+            juce::FloatVectorOperations::clear (destination, numUpSamples);
+            continue;
+        }
+
+        // a whole ratio holds every input sample for exactly `ratio` outputs, block after block,
+        // which is what the zero-order-hold interpolator gives: write them directly, in single
+        // precision as that path runs
         const auto* source = in.getReadPointer (channel);
+
+        if ((float) wholeRatio == ratio)
+        {
+            if (wholeRatio == 2)
+            {
+                for (int i = 0; i < numUpSamples / 2; ++i)
+                    destination[2 * i] = destination[2 * i + 1] = (double) (float) source[i];
+
+                if ((numUpSamples & 1) != 0)
+                    destination[numUpSamples - 1] = (double) (float) source[numUpSamples / 2];
+
+                continue;
+            }
+
+            for (int i = 0, o = 0; o < numUpSamples; ++i)
+            {
+                const auto held = (double) (float) source[i];
+
+                for (int r = 0; r < wholeRatio && o < numUpSamples; ++r)
+                    destination[o++] = held;
+            }
+
+            continue;
+        }
+
+        auto* single = inputBuffer.getWritePointer (channel);
+        auto* up = upBuffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
             single[i] = (float) source[i];
 
-        interpolators.getUnchecked (channel)->process ((double) inverseRatio, single, upBuffer.getWritePointer (channel), numUpSamples);
-    }
-
-    for (int channel = 0; channel < juce::jmin (out.getNumChannels(), upBuffer.getNumChannels()); ++channel)
-    {
-        const auto* up = upBuffer.getReadPointer (channel);
-        auto* destination = out.getWritePointer (channel);
+        interpolators.getUnchecked (channel)->process ((double) inverseRatio, single, up, numUpSamples);
 
         for (int i = 0; i < numUpSamples; ++i)
             destination[i] = (double) up[i];

@@ -31,6 +31,9 @@ public:
 
     double getState() const noexcept { return state; }
 
+    /** The snap tolerance: closer than this to its target, the smoother lands on it. */
+    double getLowerLimit() const noexcept { return lowerLimit; }
+
     //==============================================================================
     /** One step towards the target; returns the new value. Audio thread, noexcept. */
     double process (double target) noexcept

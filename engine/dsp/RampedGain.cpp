@@ -8,21 +8,25 @@ void RampedGain::process (juce::AudioBuffer<double>& buffer) noexcept
 
     if (! buffer.hasBeenCleared() && numSamples > 0)
     {
-        const auto step = (end - start) / numSamples;
+        const auto distance = end - start;
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             auto* samples = buffer.getWritePointer (c);
 
-            if (step == 0.0)
+            if (distance == 0.0)
             {
-                juce::FloatVectorOperations::multiply (samples, start, numSamples);
+                // a unity gain changes no sample
+                if (start != 1.0)
+                    juce::FloatVectorOperations::multiply (samples, start, numSamples);
+
                 continue;
             }
 
-            // each gain from the start value, not by accumulation, so the ramp does not drift
+            // each gain from the start value, not by accumulation, so the ramp does not drift;
+            // multiplied before dividing, which rounds differently from a precomputed step
             for (int n = 0; n < numSamples; ++n)
-                samples[n] *= start + n * step;
+                samples[n] *= start + n * distance / numSamples;
         }
     }
 

@@ -465,12 +465,32 @@ void SubProcessor::processSideChain (juce::dsp::AudioBlock<double> sideChain) no
     // the side chain becomes the sum of itself and two peak-filtered copies
     auto pathA = juce::dsp::AudioBlock<double> (scratchA).getSubsetChannelBlock (0, numSideChannels).getSubBlock (0, numSamples);
     auto pathB = juce::dsp::AudioBlock<double> (scratchB).getSubsetChannelBlock (0, numSideChannels).getSubBlock (0, numSamples);
-    pathA.copyFrom (sc);
-    pathB.copyFrom (sc);
-    peak639->process (pathA);
-    peak757->process (pathB);
-    sc.add (pathA);
-    sc.add (pathB);
+    if (peak639->passesUnchanged() && peak757->passesUnchanged())
+    {
+        // both copies would equal the side chain itself (Hammer off): x + x + x, in that order
+        for (size_t c = 0; c < numSideChannels; ++c)
+        {
+            auto* x = sc.getChannelPointer (c);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                x[i] = (x[i] + x[i]) + x[i];
+        }
+    }
+    else
+    {
+        peak639->processInto (sc, pathA);
+        peak757->processInto (sc, pathB);
+
+        for (size_t c = 0; c < numSideChannels; ++c)
+        {
+            auto* x = sc.getChannelPointer (c);
+            const auto* a = pathA.getChannelPointer (c);
+            const auto* b = pathB.getChannelPointer (c);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                x[i] = (x[i] + a[i]) + b[i];
+        }
+    }
 
     shelfHigh10080->process (sc);
     shelfHigh45->process (sc);
@@ -488,13 +508,15 @@ void SubProcessor::followDynamicHighPass (const juce::dsp::AudioBlock<double>& s
         return;
 
     auto detected = juce::dsp::AudioBlock<double> (detectorCopy).getSubsetChannelBlock (0, sideChain.getNumChannels()).getSubBlock (0, numSamples);
-    detected.copyFrom (sideChain);
-    detectorHighPass131.process (detected);
+    detectorHighPass131.processInto (sideChain, detected);
     detectorLowPass20.process (detected);
 
     double envelope = 0.0;
+    const auto followed = juce::jmin ((size_t) 2, detected.getNumChannels());
 
-    for (size_t channel = 0; channel < juce::jmin ((size_t) 2, detected.getNumChannels()); ++channel)
+    // only the last followed channel's envelope sets the cutoff, and the channel count stays as
+    // prepared: with two channels the first one's follower would be read by nobody
+    for (size_t channel = followed - 1; channel < followed; ++channel)
     {
         const auto* samples = detected.getChannelPointer (channel);
 

@@ -123,6 +123,7 @@ public:
     const MCompressor& getCompressor() const noexcept { return *compressor; }
     const MFilter& getSideChainHighPass() const noexcept { return *scHighPass; }
     const MFilter& getDynamicHighPass() const noexcept { return dynamicHighPass; }
+    const EnvelopeDetector& getSideChainEnvelope (int channel) const noexcept { return scEnvelope[channel == 1 ? 1 : 0]; }
     const juce::String& getName() const noexcept { return name; }
 
     /** Sets a colouring unit up as "TXHP" (the gentle 22.99 Hz high-pass) or "TXTR" (the band

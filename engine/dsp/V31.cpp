@@ -134,16 +134,11 @@ void V31::analyse (juce::AudioBuffer<double>& detector) noexcept
     if (detector.getNumChannels() == 0)
         return;
 
-    const auto* left = detector.getReadPointer (0);
-    const auto* right = detector.getNumChannels() == 2 ? detector.getReadPointer (1) : nullptr;
+    // only the gain after the block's last sample steers the bell
+    gainComputers[0].analyse (detector.getReadPointer (0), detector.getNumSamples());
 
-    for (int i = 0; i < detector.getNumSamples(); ++i)
-    {
-        gainComputers[0].process (left[i], left[i]);
-
-        if (right != nullptr)
-            gainComputers[1].process (right[i], right[i]);
-    }
+    if (detector.getNumChannels() == 2)
+        gainComputers[1].analyse (detector.getReadPointer (1), detector.getNumSamples());
 }
 
 void V31::steerBell() noexcept

@@ -79,6 +79,7 @@ public:
 private:
     //==============================================================================
     SampleType tickAtLevel (int channel, SampleType x, double currentLevel) noexcept;
+    void processPair (double* first, double* second, int numSamples, double currentLevel) noexcept;
     void snapToZero() noexcept;
 
     //==============================================================================

@@ -65,6 +65,35 @@ TEST (RampedGain, RampsLinearlyAcrossEachBlockFromWhereTheLastOneEnded)
     }
 }
 
+TEST (RampedGain, EachGainIsStartPlusTheDistanceTimesNOverTheLengthBitForBit)
+{
+    struct Case
+    {
+        double start, end;
+        int numSamples;
+    };
+
+    const Case cases[] = { { 0.0, 0.3, 7 }, { 1.0, 0.1, 512 }, { 0.25118864315095796, 3.981071705534973, 441 }, { 2.0, 1.9, 64 }, { 0.7, 0.0, 1000 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.start << " to " << c.end << " over " << c.numSamples);
+
+        const auto gain = RampedGain::create();
+        gain->setTargetGain (c.start);
+        juce::AudioBuffer<double> empty;
+        gain->process (empty);
+
+        gain->setTargetGain (c.end);
+        auto ones = constantBuffer (2, c.numSamples, 1.0);
+        gain->process (ones);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < c.numSamples; ++n)
+                ASSERT_EQ (ones.getSample (ch, n), c.start + n * (c.end - c.start) / c.numSamples) << "sample " << n;
+    }
+}
+
 TEST (RampedGain, LeavesABufferMarkedClearButStillMovesOn)
 {
     const auto gain = RampedGain::create();
@@ -80,6 +109,52 @@ TEST (RampedGain, LeavesABufferMarkedClearButStillMovesOn)
     auto next = constantBuffer (1, 4, 1.0);
     gain->process (next);
     EXPECT_EQ (channel (next, 0), std::vector<double> (4, 0.8));
+}
+
+TEST (DryWetStage, MixesAsTheFrameworksMixerThroughChangesOfTheWetShare)
+{
+    // the stage leaves the mixer out while all wet and settled; the mix must not show it
+    const juce::dsp::ProcessSpec spec { 48000.0, 256, 2 };
+    DryWetStage stage (4);
+    stage.prepare (spec);
+
+    juce::dsp::DryWetMixer<double> mixer;
+    mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin6dB);
+    mixer.setWetLatency (0);
+    mixer.setWetMixProportion (1.0);
+    mixer.reset();
+    mixer.prepare (spec);
+
+    juce::Random random (3);
+    const double shares[] = { 1.0, 1.0, 1.0, 0.5, 0.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.2, 1.0 };
+
+    for (int block = 0; block < 40; ++block)
+    {
+        const auto share = shares[block % 16];
+        stage.setWetProportion (share);
+        mixer.setWetMixProportion (share);
+
+        juce::AudioBuffer<double> dry (2, 256), wet (2, 256);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+            {
+                dry.setSample (c, i, random.nextDouble() - 0.5);
+                wet.setSample (c, i, random.nextDouble() - 0.5);
+            }
+
+        auto expected = wet;
+        mixer.pushDrySamples (juce::dsp::AudioBlock<const double> (dry));
+        mixer.mixWetSamples (juce::dsp::AudioBlock<double> (expected));
+
+        stage.getWetBuffer().makeCopyOf (wet, true);
+        auto mixed = dry;
+        stage.process (mixed);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (mixed.getSample (c, i), expected.getSample (c, i)) << "block " << block << " sample " << i;
+    }
 }
 
 TEST (DryWetStage, MixesBySin6dBOnceTheRampHasSettled)

@@ -125,3 +125,49 @@ TEST (MCompressor, BlockFormMatchesTheBufferForm)
         for (int i = 0; i < 512; ++i)
             EXPECT_EQ (mainA.getSample (c, i), mainB.getSample (c, i));
 }
+
+TEST (MCompressor, GainIsTheSinglePrecisionCurveArithmeticBitForBit)
+{
+    // The gain worked out step by step: level in double, curve and conversions in float,
+    // 10^(dB / 20) divided by 20 rather than multiplied by 0.05f, which rounds differently.
+    const auto expectedGain = [] (double envelope, double threshold, double ratio, double knee, double range)
+    {
+        const auto level = envelope > 0.0 ? std::max (20.0 * std::log10 (envelope), -100.0) : -100.0;
+        const auto o = (float) (level - threshold);
+        const auto s = (float) (1.0 / ratio - 1.0);
+        const auto h = (float) (knee / 2.0);
+        const auto g = o <= -h ? 0.0f : (o <= h ? (o + h) * (o + h) * (s / 2.0f) / (float) knee : o * s);
+        const auto toGain = [] (float dB)
+        { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; };
+        const auto linear = toGain (g);
+        const auto back = linear > 0.0f ? std::max (20.0f * std::log10 (linear), -100.0f) : -100.0f;
+        return (double) (back < (float) -range ? toGain ((float) -range) : toGain (back));
+    };
+
+    struct Setting
+    {
+        double ratio, knee;
+    };
+
+    const Setting settings[] = { { 1.618033, 12.0 }, { 4.23606, 8.0 }, { 7.0, 4.0 }, { 51.776, 0.0 } };
+    int checked = 0;
+
+    for (const auto& setting : settings)
+    {
+        MCompressor compressor;
+        prepareInstant (compressor, -14.0, setting.ratio, setting.knee, 1);
+
+        // rising levels from far below the threshold to far above it: the instant detector
+        // then holds exactly the side-chain value
+        for (double dB = -40.0; dB < 60.0; dB += 0.37)
+        {
+            const auto x = fromDecibels (dB);
+            const auto gain = compressor.computeGain (0, x);
+            ASSERT_EQ (gain, expectedGain (x, -14.0, setting.ratio, setting.knee, 50.0))
+                << "ratio " << setting.ratio << " knee " << setting.knee << " at " << dB << " dB";
+            ++checked;
+        }
+    }
+
+    EXPECT_GT (checked, 0);
+}

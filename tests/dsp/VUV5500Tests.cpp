@@ -227,3 +227,36 @@ TEST (VUV5500, SilenceDecaysTheStatesToExactlyZero)
             EXPECT_EQ (peak (block.getReadPointer (c), 512), 0.0);
     }
 }
+
+TEST (VUV5500, ABlockOfTwoChannelsEqualsTickingEachSampleInEveryMode)
+{
+    const auto left = noise (1500, 3);
+    const auto right = sine (18.0, 48000.0, 1500, 0.7);
+
+    for (int mode = 0; mode <= 6; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        VUV5500<double> byBlock ("TXTR"), bySample ("TXTR");
+
+        for (auto* unit : { &byBlock, &bySample })
+        {
+            unit->mode = mode;
+            unit->prepare ({ 48000.0, 1500, 2 });
+            unit->frequency = 18.0;
+            unit->q = 1.41;
+            unit->dryGain = 0.9;
+            unit->updateCoefficients();
+        }
+
+        juce::AudioBuffer<double> buffer (2, 1500);
+        std::copy (left.begin(), left.end(), buffer.getWritePointer (0));
+        std::copy (right.begin(), right.end(), buffer.getWritePointer (1));
+        byBlock.process (buffer);
+
+        for (int i = 0; i < 1500; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (0, i), bySample.tick (0, left[(size_t) i])) << i;
+            ASSERT_EQ (buffer.getSample (1, i), bySample.tick (1, right[(size_t) i])) << i;
+        }
+    }
+}

@@ -1,0 +1,261 @@
+#include "engine/dsp/HalfBandOversampler.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+/** Two channels' values side by side: one SSE2 register where there is one. */
+struct Lanes
+{
+#if defined(__SSE2__)
+    __m128d v;
+
+    static Lanes zero() noexcept { return { _mm_setzero_pd() }; }
+    static Lanes of (double first, double second) noexcept { return { _mm_set_pd (second, first) }; }
+    static Lanes all (double value) noexcept { return { _mm_set1_pd (value) }; }
+    double first() const noexcept { return _mm_cvtsd_f64 (v); }
+    double second() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+    friend Lanes operator+ (Lanes a, Lanes b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+#else
+    double a, b;
+
+    static Lanes zero() noexcept { return { 0.0, 0.0 }; }
+    static Lanes of (double first, double second) noexcept { return { first, second }; }
+    static Lanes all (double value) noexcept { return { value, value }; }
+    double first() const noexcept { return a; }
+    double second() const noexcept { return b; }
+    friend Lanes operator+ (Lanes x, Lanes y) noexcept { return { x.a + y.a, x.b + y.b }; }
+    friend Lanes operator* (Lanes x, Lanes y) noexcept { return { x.a * y.a, x.b * y.b }; }
+#endif
+};
+
+/** The last M samples of one input stream, oldest first, without shifting: a ring written
+    twice (at i and i + M), so that the window always lies side by side in memory.
+*/
+class History
+{
+public:
+    void resize (size_t length)
+    {
+        size = length;
+        values.assign (2 * length, Lanes::zero());
+        newest = 0;
+    }
+
+    void clear() noexcept
+    {
+        std::fill (values.begin(), values.end(), Lanes::zero());
+        newest = 0;
+    }
+
+    /** Adds a sample and returns the window: [0] the oldest, [M - 1] this one. */
+    const Lanes* push (Lanes x) noexcept
+    {
+        newest = newest + 1 == size ? 0 : newest + 1;
+        values[newest] = x;
+        values[newest + size] = x;
+        return values.data() + newest + 1;
+    }
+
+private:
+    std::vector<Lanes> values;
+    size_t size = 1, newest = 0;
+};
+
+/** A half-band design as the framework stores it, and the sum over its symmetric pairs of
+    non-zero taps in the framework's order.
+*/
+struct HalfBandDesign
+{
+    std::vector<double> taps; ///< N raw coefficients
+    size_t numTaps = 0, half = 0, numPairs = 0, historyLength = 0, centre = 0;
+    std::vector<Lanes> pairTaps;
+    Lanes centreTap {};
+
+    bool design (double transitionWidth, double stopbandDb)
+    {
+        auto coefficients = juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+        numTaps = coefficients->getFilterOrder() + 1;
+        taps.assign (coefficients->getRawCoefficients(), coefficients->getRawCoefficients() + numTaps);
+
+        // the layout the sums below rely on: an odd length whose centre tap falls on an input
+        half = numTaps / 2;
+        historyLength = (numTaps + 1) / 2;
+        numPairs = (half + 1) / 2;
+        centre = (half + 1) / 2;
+
+        pairTaps.clear();
+
+        for (size_t j = 0; j < numPairs; ++j)
+            pairTaps.push_back (Lanes::all (taps[2 * j]));
+
+        centreTap = Lanes::all (taps[half]);
+        return numTaps % 4 == 3;
+    }
+
+    /** Σ (oldest + newest) × tap, pair by pair from the outside in. */
+    Lanes convolve (const Lanes* window) const noexcept
+    {
+        auto sum = Lanes::zero();
+
+        for (size_t j = 0; j < numPairs; ++j)
+            sum = sum + (window[j] + window[historyLength - 1 - j]) * pairTaps[j];
+
+        return sum;
+    }
+};
+} // namespace
+
+//==============================================================================
+struct HalfBandOversampler::Stage
+{
+    HalfBandDesign up, down;
+    History upHistory, downHistory;
+    std::vector<Lanes> centreDelay; // the odd input stream of the way down
+    size_t centreDelayPosition = 0;
+    juce::AudioBuffer<double> output; // the two lanes at this stage's rate, and a spare
+
+    bool design (size_t index)
+    {
+        // the framework's maximum-quality settings for stage `index` (single precision, as it
+        // computes them)
+        const auto first = index == 0 ? 0.5f : 1.0f;
+        const auto usableUp = up.design ((double) (0.10f * first), (double) (-90.0f + 10.0f * (float) index));
+        const auto usableDown = down.design ((double) (0.12f * first), (double) (-75.0f + 10.0f * (float) index));
+
+        upHistory.resize (up.historyLength);
+        downHistory.resize (down.historyLength);
+        centreDelay.assign (down.half / 2 + 1, Lanes::zero());
+        return usableUp && usableDown;
+    }
+
+    void reset() noexcept
+    {
+        upHistory.clear();
+        downHistory.clear();
+        std::fill (centreDelay.begin(), centreDelay.end(), Lanes::zero());
+        centreDelayPosition = 0;
+        output.clear();
+    }
+
+    /** n samples of in0/in1 to 2n samples of the output buffer. */
+    void processUp (const double* in0, const double* in1, size_t n) noexcept
+    {
+        auto* out0 = output.getWritePointer (0);
+        auto* out1 = output.getWritePointer (1);
+        const auto two = Lanes::all (2.0);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto* window = upHistory.push (two * Lanes::of (in0[i], in1[i]));
+            const auto even = up.convolve (window);
+            const auto odd = window[up.centre] * up.centreTap;
+
+            out0[2 * i] = even.first();
+            out1[2 * i] = even.second();
+            out0[2 * i + 1] = odd.first();
+            out1[2 * i + 1] = odd.second();
+        }
+    }
+
+    /** 2n samples of in0/in1 to n samples of out0/out1. */
+    void processDown (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto* window = downHistory.push (Lanes::of (in0[2 * i], in1[2 * i]));
+            auto y = down.convolve (window);
+
+            auto& delayed = centreDelay[centreDelayPosition];
+            y = y + delayed * down.centreTap;
+            delayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+            centreDelayPosition = centreDelayPosition + 1 == centreDelay.size() ? 0 : centreDelayPosition + 1;
+
+            out0[i] = y.first();
+            out1[i] = y.second();
+        }
+    }
+};
+
+//==============================================================================
+HalfBandOversampler::HalfBandOversampler (int numStages)
+{
+    for (int index = 0; index < numStages; ++index)
+    {
+        stages.push_back (std::make_unique<Stage>());
+        usable = stages.back()->design ((size_t) index) && usable;
+    }
+}
+
+HalfBandOversampler::~HalfBandOversampler() = default;
+
+void HalfBandOversampler::prepare (int maximumBlockSize)
+{
+    auto length = juce::jmax (1, maximumBlockSize);
+
+    for (auto& stage : stages)
+    {
+        length *= 2;
+        stage->output.setSize (3, length); // two lanes and a spare channel for a mono way down
+    }
+
+    reset();
+}
+
+void HalfBandOversampler::reset() noexcept
+{
+    for (auto& stage : stages)
+        stage->reset();
+}
+
+juce::dsp::AudioBlock<double> HalfBandOversampler::processUp (const juce::dsp::AudioBlock<const double>& input) noexcept
+{
+    numChannelsUp = juce::jlimit ((size_t) 1, (size_t) 2, input.getNumChannels());
+    auto n = input.getNumSamples();
+
+    // a single channel runs in both lanes; the second lane's result is not used
+    const double* in0 = input.getChannelPointer (0);
+    const double* in1 = input.getNumChannels() > 1 ? input.getChannelPointer (1) : in0;
+
+    for (auto& stage : stages)
+    {
+        jassert ((int) (2 * n) <= stage->output.getNumSamples());
+        stage->processUp (in0, in1, n);
+        in0 = stage->output.getReadPointer (0);
+        in1 = stage->output.getReadPointer (1);
+        n *= 2;
+    }
+
+    return juce::dsp::AudioBlock<double> (stages.back()->output).getSubsetChannelBlock (0, numChannelsUp).getSubBlock (0, n);
+}
+
+void HalfBandOversampler::processDown (const juce::dsp::AudioBlock<double>& output) noexcept
+{
+    const auto n = output.getNumSamples();
+
+    for (auto s = stages.size(); s-- > 0;)
+    {
+        auto& stage = *stages[s];
+        const auto numOut = n << s;
+        const auto* in0 = stage.output.getReadPointer (0);
+        const auto* in1 = stage.output.getReadPointer (1);
+
+        if (s > 0)
+        {
+            auto& below = stages[s - 1]->output;
+            stage.processDown (in0, in1, below.getWritePointer (0), below.getWritePointer (1), numOut);
+        }
+        else if (output.getNumChannels() > 1)
+        {
+            stage.processDown (in0, in1, output.getChannelPointer (0), output.getChannelPointer (1), numOut);
+        }
+        else
+        {
+            // one channel: the second lane lands in the spare channel
+            stage.processDown (in0, in1, output.getChannelPointer (0), stage.output.getWritePointer (2), numOut);
+        }
+    }
+}
