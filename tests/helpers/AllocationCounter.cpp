@@ -3,29 +3,27 @@
 #include <cstdlib>
 #include <new>
 
-std::atomic<int> AllocationCounter::activeCounts { 0 };
-std::atomic<std::size_t> AllocationCounter::total { 0 };
+namespace
+{
+// in the executable's own static TLS block, so reading it never allocates
+thread_local std::size_t allocationsOnThisThread = 0;
+} // namespace
 
 AllocationCounter::ScopedCount::ScopedCount()
-    : start (total.load())
+    : start (allocationsOnThisThread)
 {
-    ++activeCounts;
 }
 
-AllocationCounter::ScopedCount::~ScopedCount()
-{
-    --activeCounts;
-}
+AllocationCounter::ScopedCount::~ScopedCount() = default;
 
 std::size_t AllocationCounter::ScopedCount::allocations() const noexcept
 {
-    return total.load() - start;
+    return allocationsOnThisThread - start;
 }
 
 void AllocationCounter::noteAllocation() noexcept
 {
-    if (activeCounts.load (std::memory_order_relaxed) > 0)
-        total.fetch_add (1, std::memory_order_relaxed);
+    ++allocationsOnThisThread;
 }
 
 //==============================================================================

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cstddef>
 
-/** Counts heap allocations made by any thread while a ScopedCount is alive. The test binary
-    replaces the global operator new and delete to feed it, so a test can assert that audio
-    processing allocates nothing:
+/** Counts the heap allocations that the thread holding a ScopedCount makes while it is alive.
+    Other threads (the framework's timer thread posting its messages, say) are not counted, so a
+    count only ever sees the work under test. The test binary replaces the global operator new
+    and delete to feed it, so a test can assert that audio processing allocates nothing:
 
         AllocationCounter::ScopedCount count;
         processor.processBlock (buffer, midi);
@@ -20,7 +21,7 @@ public:
         ScopedCount();
         ~ScopedCount();
 
-        /** Allocations seen since this count started. */
+        /** Allocations this thread made since this count started; ask on the same thread. */
         std::size_t allocations() const noexcept;
 
     private:
@@ -29,8 +30,4 @@ public:
 
     /** Called by the replaced operator new. */
     static void noteAllocation() noexcept;
-
-private:
-    static std::atomic<int> activeCounts;
-    static std::atomic<std::size_t> total;
 };
