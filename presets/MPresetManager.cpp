@@ -1033,21 +1033,8 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
 
     const auto target = file.getParentDirectory().getChildFile (clean).withFileExtension (StateIds::presetExtension);
 
-    if (target.getFullPathName() == file.getFullPathName())
+    if (! moveForRename (file, target, "Rename Preset", "A file with that name already exists.", "Could not rename preset."))
         return;
-
-    if (target.exists())
-    {
-        showAlert ("Rename Preset", "A file with that name already exists.");
-        return;
-    }
-
-    // a rename never replaces another file, even one that appeared since the check above
-    if (! PresetFileOperations::move (file, target))
-    {
-        showAlert ("Rename Preset", "Could not rename preset.");
-        return;
-    }
 
     if (listModel.isFavourite (file))
     {
@@ -1079,6 +1066,31 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
         fileList.selectRow (row);
 }
 
+bool MPresetManager::moveForRename (const juce::File& item,
+                                    const juce::File& target,
+                                    const juce::String& title,
+                                    const juce::String& takenMessage,
+                                    const juce::String& failedMessage)
+{
+    if (target.getFullPathName() == item.getFullPathName())
+        return false;
+
+    if (target.exists())
+    {
+        showAlert (title, takenMessage);
+        return false;
+    }
+
+    // a rename never replaces another file, even one that appeared since the check above
+    if (! PresetFileOperations::move (item, target))
+    {
+        showAlert (title, failedMessage);
+        return false;
+    }
+
+    return true;
+}
+
 void MPresetManager::renameFolder (const juce::File& folder, const juce::String& newName)
 {
     const auto clean = cleanPresetName (newName);
@@ -1088,20 +1100,8 @@ void MPresetManager::renameFolder (const juce::File& folder, const juce::String&
 
     const auto target = folder.getParentDirectory().getChildFile (clean);
 
-    if (target.getFullPathName() == folder.getFullPathName())
+    if (! moveForRename (folder, target, "Rename Folder", "A folder with that name already exists.", "Could not rename folder."))
         return;
-
-    if (target.exists())
-    {
-        showAlert ("Rename Folder", "A folder with that name already exists.");
-        return;
-    }
-
-    if (! PresetFileOperations::move (folder, target))
-    {
-        showAlert ("Rename Folder", "Could not rename folder.");
-        return;
-    }
 
     listModel.rebuildFileList (target);
     fileList.updateContent();
