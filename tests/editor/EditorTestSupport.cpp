@@ -1,6 +1,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include "editor/controls/Artwork.h"
+#include "helpers/Screenshot.h"
 
 namespace juce
 {
@@ -71,11 +72,7 @@ bool isBlank (const juce::Image& image)
 
 void saveForInspection (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png");
-    file.deleteFile();
-
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    writePng (juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png"), image);
 }
 
 //==============================================================================

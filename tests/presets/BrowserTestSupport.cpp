@@ -166,19 +166,6 @@ MTreeViewItem* TreeFixture::itemFor (const juce::File& folder)
 
 namespace BrowserTest
 {
-juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-
-    return file;
-}
-
 juce::DragAndDropTarget::SourceDetails filesDrag (const juce::Array<juce::File>& files, juce::Component* source)
 {
     return { createFilesDragDescription (files), source, {} };
