@@ -75,6 +75,25 @@ void saveForInspection (const juce::Image& image, const juce::String& name)
     writePng (juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png"), image);
 }
 
+juce::DialogWindow* findDialog (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (dialog->getName() == title)
+                return dialog;
+
+    return nullptr;
+}
+
+void closeEveryDialog()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            dialog->exitModalState (0);
+
+    runMessageLoop (30);
+}
+
 //==============================================================================
 namespace
 {

@@ -82,26 +82,10 @@ int countOf (const juce::File& file, const juce::String& id)
 
     return count;
 }
-
-void closeEveryDialog()
-{
-    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            dialog->exitModalState (0);
-
-    EditorTest::runMessageLoop (30);
-}
-
-juce::DialogWindow* findDialog (const juce::String& title)
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (dialog->getName() == title)
-                return dialog;
-
-    return nullptr;
-}
 } // namespace
+
+using EditorTest::closeEveryDialog;
+using EditorTest::findDialog;
 
 class SettingsMenu : public EditorFixture
 {
