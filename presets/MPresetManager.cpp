@@ -446,15 +446,10 @@ void MPresetManager::setBrowserOpen (bool open)
 
 void MPresetManager::showCurrentPresetInBrowser()
 {
-    const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
-    const auto display = file.getFileNameWithoutExtension();
-
-    if (display.isEmpty())
+    if (! updatePresetNameDisplay())
         return;
 
-    presetNameButton.setButtonText (display);
-    currentPresetFile = file;
-    selectFileInBrowser (file);
+    selectFileInBrowser (currentPresetFile);
     setBrowserOpen (! isBrowserOpen());
 
     for (auto* panel : std::initializer_list<juce::Component*> { &saveAsPanel, &overwritePanel, &renamePanel, &deletePanel, &renameWarningPanel })
@@ -588,16 +583,17 @@ void MPresetManager::setCurrentPreset (const juce::File& file)
     presetNameButton.setButtonText (file.getFileNameWithoutExtension());
 }
 
-void MPresetManager::updatePresetNameDisplay()
+bool MPresetManager::updatePresetNameDisplay()
 {
     const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
     const auto display = file.getFileNameWithoutExtension();
 
     if (display.isEmpty())
-        return;
+        return false;
 
     presetNameButton.setButtonText (display);
     currentPresetFile = file;
+    return true;
 }
 
 void MPresetManager::clearModifiedFlag()

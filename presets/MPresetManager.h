@@ -113,8 +113,10 @@ public:
     /** Makes the file the current preset: stored name, name button, modified dot cleared. */
     void setCurrentPreset (const juce::File& file);
 
-    /** Shows the preset that the state names; a name that leads nowhere changes nothing. */
-    void updatePresetNameDisplay();
+    /** Shows the preset that the state names; a name that leads nowhere changes nothing and
+        gives false.
+    */
+    bool updatePresetNameDisplay();
 
     /** Puts the red dot out and starts its cycle again. */
     void clearModifiedFlag();
