@@ -40,13 +40,6 @@ juce::String expectedMenu (const char* labelsItem)
            + labelsItem + "* | 19 Set Default Size";
 }
 
-void writeState (const juce::File& file, const juce::String& xmlText)
-{
-    file.getParentDirectory().createDirectory();
-    const auto block = StateBlock::fromXml (*juce::parseXML (xmlText));
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
-}
-
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
