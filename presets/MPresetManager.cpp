@@ -762,15 +762,7 @@ void MPresetManager::rebuildTree (const juce::File& folderToSelect)
     superRootItem = std::make_unique<SuperRootItem>();
     favouritesItem = new FavoritesTreeItem (onFolderSelected);
     rootFolderItem = new MTreeViewItem (presetRoot, onFolderSelected);
-    superRootItem->addSubItem (favouritesItem, 0);
-    superRootItem->addSubItem (rootFolderItem, 1);
-
-    tree.setRootItem (superRootItem.get());
-    tree.setRootItemVisible (false);
-
-    superRootItem->itemOpennessChanged (true);
-    superRootItem->setSelected (true, true);
-    rootFolderItem->itemOpennessChanged (true);
+    superRootItem->showInTree (tree, favouritesItem, rootFolderItem);
 
     if (folderToSelect.getFullPathName().isNotEmpty())
         selectFolderInTree (folderToSelect);

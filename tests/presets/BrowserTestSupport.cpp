@@ -116,14 +116,7 @@ void TreeFixture::rebuild()
     superRoot = std::make_unique<SuperRootItem>();
     favourites = new FavoritesTreeItem (onSelected);
     rootFolder = new MTreeViewItem (root, onSelected);
-    superRoot->addSubItem (favourites, 0);
-    superRoot->addSubItem (rootFolder, 1);
-
-    tree.setRootItem (superRoot.get());
-    tree.setRootItemVisible (false);
-    superRoot->itemOpennessChanged (true);
-    superRoot->setSelected (true, true);
-    rootFolder->itemOpennessChanged (true);
+    superRoot->showInTree (tree, favourites, rootFolder);
     selectedFolders.clear();
     pumpMessages();
 }
