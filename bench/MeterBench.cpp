@@ -66,6 +66,36 @@ void reportPerPoll (benchmark::State& state, double pollsPerSecond, std::size_t 
     state.counters["of_them_before_paint"] = benchmark::Counter ((double) pollAllocations / (double) state.iterations());
 }
 
+// The meter at its size in an editor of the benchmark's panel width, with its artwork loaded.
+template <typename Meter>
+void placeInPanel (Meter& meter, const benchmark::State& state, int fullSizeWidth, int fullSizeHeight)
+{
+    const auto scale = (float) state.range (0) / 570.0f;
+    meter.setBounds (0, 0, (int) ((float) fullSizeWidth * scale), (int) ((float) fullSizeHeight * scale));
+    meter.setVisible (true);
+    meter.themeFlag = 1;
+    meter.loadImages();
+}
+
+// One poll per iteration and the paint of what it asked for, with the allocations of both.
+template <typename Poll>
+void measurePolls (benchmark::State& state, juce::Component& meter, const Poll& pollOnce, double pollsPerSecond)
+{
+    Canvas canvas (meter, state.range (1) != 0);
+    std::size_t allocations = 0, pollAllocations = 0;
+
+    for (auto _ : state)
+    {
+        const AllocationCounter::ScopedCount count;
+        pollOnce();
+        pollAllocations += count.allocations();
+        canvas.paintRequested();
+        allocations += count.allocations();
+    }
+
+    reportPerPoll (state, pollsPerSecond, allocations, pollAllocations);
+}
+
 void IOMeterPoll (benchmark::State& state)
 {
     const TemporaryHome home;
@@ -87,18 +117,10 @@ void IOMeterPoll (benchmark::State& state)
         { return music.peak (outRms); });
 
     meter.stopTimer (IOMeter::pollTimer);
-    const auto scale = (float) state.range (0) / 570.0f;
-    meter.setBounds (0, 0, (int) (482.0f * scale), (int) (256.0f * scale));
-    meter.setVisible (true);
-    meter.themeFlag = 1;
-    meter.loadImages();
+    placeInPanel (meter, state, 482, 256);
 
-    Canvas canvas (meter, state.range (1) != 0);
-    std::size_t allocations = 0, pollAllocations = 0;
-
-    for (auto _ : state)
+    const auto pollOnce = [&]
     {
-        const AllocationCounter::ScopedCount count;
         meter.timerCallback (IOMeter::pollTimer);
 
         // The holds end now and then, as they do while music plays.
@@ -109,13 +131,9 @@ void IOMeterPoll (benchmark::State& state)
         if (music.poll % 27 == 0)
             for (const auto timer : { IOMeter::outputRmsHoldTimer, IOMeter::outputPeakHoldTimer })
                 meter.timerCallback (timer);
+    };
 
-        pollAllocations += count.allocations();
-        canvas.paintRequested();
-        allocations += count.allocations();
-    }
-
-    reportPerPoll (state, 1000.0 / IOMeter::pollIntervalMs, allocations, pollAllocations);
+    measurePolls (state, meter, pollOnce, 1000.0 / IOMeter::pollIntervalMs);
 }
 
 void GainReductionMeterPoll (benchmark::State& state)
@@ -130,30 +148,18 @@ void GainReductionMeterPoll (benchmark::State& state)
                                []
                                { return false; });
     meter.stopTimer (meters::CustomMeter::pollTimer);
-    const auto scale = (float) state.range (0) / 570.0f;
-    meter.setBounds (0, 0, (int) (500.0f * scale), (int) (57.0f * scale));
-    meter.setVisible (true);
-    meter.themeFlag = 1;
-    meter.loadImages();
+    placeInPanel (meter, state, 500, 57);
 
-    Canvas canvas (meter, state.range (1) != 0);
-    std::size_t allocations = 0, pollAllocations = 0;
-
-    for (auto _ : state)
+    const auto pollOnce = [&]
     {
-        const AllocationCounter::ScopedCount count;
         meter.timerCallback (meters::CustomMeter::pollTimer);
 
         // The hold ends now and then, as it does while music plays.
         if (music.poll % 18 == 0)
             meter.timerCallback (meters::CustomMeter::holdTimer);
+    };
 
-        pollAllocations += count.allocations();
-        canvas.paintRequested();
-        allocations += count.allocations();
-    }
-
-    reportPerPoll (state, 1000.0 / meters::CustomMeter::pollIntervalMs, allocations, pollAllocations);
+    measurePolls (state, meter, pollOnce, 1000.0 / meters::CustomMeter::pollIntervalMs);
 }
 } // namespace
 

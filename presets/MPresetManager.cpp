@@ -446,15 +446,10 @@ void MPresetManager::setBrowserOpen (bool open)
 
 void MPresetManager::showCurrentPresetInBrowser()
 {
-    const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
-    const auto display = file.getFileNameWithoutExtension();
-
-    if (display.isEmpty())
+    if (! updatePresetNameDisplay())
         return;
 
-    presetNameButton.setButtonText (display);
-    currentPresetFile = file;
-    selectFileInBrowser (file);
+    selectFileInBrowser (currentPresetFile);
     setBrowserOpen (! isBrowserOpen());
 
     for (auto* panel : std::initializer_list<juce::Component*> { &saveAsPanel, &overwritePanel, &renamePanel, &deletePanel, &renameWarningPanel })
@@ -588,16 +583,17 @@ void MPresetManager::setCurrentPreset (const juce::File& file)
     presetNameButton.setButtonText (file.getFileNameWithoutExtension());
 }
 
-void MPresetManager::updatePresetNameDisplay()
+bool MPresetManager::updatePresetNameDisplay()
 {
     const auto file = presetFileNamed (processor->getStateProperty (StateIds::presetName, extra).toString());
     const auto display = file.getFileNameWithoutExtension();
 
     if (display.isEmpty())
-        return;
+        return false;
 
     presetNameButton.setButtonText (display);
     currentPresetFile = file;
+    return true;
 }
 
 void MPresetManager::clearModifiedFlag()
@@ -766,15 +762,7 @@ void MPresetManager::rebuildTree (const juce::File& folderToSelect)
     superRootItem = std::make_unique<SuperRootItem>();
     favouritesItem = new FavoritesTreeItem (onFolderSelected);
     rootFolderItem = new MTreeViewItem (presetRoot, onFolderSelected);
-    superRootItem->addSubItem (favouritesItem, 0);
-    superRootItem->addSubItem (rootFolderItem, 1);
-
-    tree.setRootItem (superRootItem.get());
-    tree.setRootItemVisible (false);
-
-    superRootItem->itemOpennessChanged (true);
-    superRootItem->setSelected (true, true);
-    rootFolderItem->itemOpennessChanged (true);
+    superRootItem->showInTree (tree, favouritesItem, rootFolderItem);
 
     if (folderToSelect.getFullPathName().isNotEmpty())
         selectFolderInTree (folderToSelect);
@@ -1033,21 +1021,8 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
 
     const auto target = file.getParentDirectory().getChildFile (clean).withFileExtension (StateIds::presetExtension);
 
-    if (target.getFullPathName() == file.getFullPathName())
+    if (! moveForRename (file, target, "Rename Preset", "A file with that name already exists.", "Could not rename preset."))
         return;
-
-    if (target.exists())
-    {
-        showAlert ("Rename Preset", "A file with that name already exists.");
-        return;
-    }
-
-    // a rename never replaces another file, even one that appeared since the check above
-    if (! PresetFileOperations::move (file, target))
-    {
-        showAlert ("Rename Preset", "Could not rename preset.");
-        return;
-    }
 
     if (listModel.isFavourite (file))
     {
@@ -1079,6 +1054,31 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
         fileList.selectRow (row);
 }
 
+bool MPresetManager::moveForRename (const juce::File& item,
+                                    const juce::File& target,
+                                    const juce::String& title,
+                                    const juce::String& takenMessage,
+                                    const juce::String& failedMessage)
+{
+    if (target.getFullPathName() == item.getFullPathName())
+        return false;
+
+    if (target.exists())
+    {
+        showAlert (title, takenMessage);
+        return false;
+    }
+
+    // a rename never replaces another file, even one that appeared since the check above
+    if (! PresetFileOperations::move (item, target))
+    {
+        showAlert (title, failedMessage);
+        return false;
+    }
+
+    return true;
+}
+
 void MPresetManager::renameFolder (const juce::File& folder, const juce::String& newName)
 {
     const auto clean = cleanPresetName (newName);
@@ -1088,20 +1088,8 @@ void MPresetManager::renameFolder (const juce::File& folder, const juce::String&
 
     const auto target = folder.getParentDirectory().getChildFile (clean);
 
-    if (target.getFullPathName() == folder.getFullPathName())
+    if (! moveForRename (folder, target, "Rename Folder", "A folder with that name already exists.", "Could not rename folder."))
         return;
-
-    if (target.exists())
-    {
-        showAlert ("Rename Folder", "A folder with that name already exists.");
-        return;
-    }
-
-    if (! PresetFileOperations::move (folder, target))
-    {
-        showAlert ("Rename Folder", "Could not rename folder.");
-        return;
-    }
 
     listModel.rebuildFileList (target);
     fileList.updateContent();

@@ -113,8 +113,10 @@ public:
     /** Makes the file the current preset: stored name, name button, modified dot cleared. */
     void setCurrentPreset (const juce::File& file);
 
-    /** Shows the preset that the state names; a name that leads nowhere changes nothing. */
-    void updatePresetNameDisplay();
+    /** Shows the preset that the state names; a name that leads nowhere changes nothing and
+        gives false.
+    */
+    bool updatePresetNameDisplay();
 
     /** Puts the red dot out and starts its cycle again. */
     void clearModifiedFlag();
@@ -207,6 +209,15 @@ private:
 
     void renamePreset (const juce::File& file, const juce::String& newName);
     void renameFolder (const juce::File& folder, const juce::String& newName);
+
+    /** Moves a preset or folder to its new name; false, after telling the user why, when the name
+        is taken or the move fails, and false without a word when the name is the same.
+    */
+    bool moveForRename (const juce::File& item,
+                        const juce::File& target,
+                        const juce::String& title,
+                        const juce::String& takenMessage,
+                        const juce::String& failedMessage);
 
     /** The preset that a stored name points at, below the preset folder; empty when none. */
     juce::File presetFileNamed (const juce::String& storedName) const;

@@ -21,6 +21,23 @@ void drawFrame (juce::Graphics& g, juce::Rectangle<int> bounds)
     g.drawRect (bounds, 1);
 }
 
+void addConfirmAndCancel (juce::Component& panel,
+                          juce::ToggleButton& confirm,
+                          LAFs::ButtonLAF& confirmLaf,
+                          juce::ToggleButton& cancel,
+                          LAFs::ButtonLAF& cancelLaf)
+{
+    panel.addAndMakeVisible (confirm);
+    confirm.setLookAndFeel (&confirmLaf);
+    confirm.setButtonText (confirmText());
+    confirm.setTooltip ("Save");
+
+    panel.addAndMakeVisible (cancel);
+    cancel.setLookAndFeel (&cancelLaf);
+    cancel.setButtonText (cancelText());
+    cancel.setTooltip ("Cancel");
+}
+
 void placeButton (juce::ToggleButton& button, LAFs::ButtonLAF& laf, juce::Rectangle<int> panel, float x, float y, float w, float h)
 {
     const auto width = (float) panel.getWidth();

@@ -5,12 +5,7 @@
 SaveAsInlinePanel::SaveAsInlinePanel()
 {
     addAndMakeVisible (nameEditor);
-    addAndMakeVisible (confirmButton);
-    confirmButton.setLookAndFeel (&confirmButtonLAF);
-    confirmButton.setButtonText (InlinePanelLook::confirmText());
-    addAndMakeVisible (cancelButton);
-    cancelButton.setLookAndFeel (&cancelButtonLAF);
-    cancelButton.setButtonText (InlinePanelLook::cancelText());
+    InlinePanelLook::addConfirmAndCancel (*this, confirmButton, confirmButtonLAF, cancelButton, cancelButtonLAF);
 
     nameEditor.setSelectAllWhenFocused (true);
     nameEditor.setTextToShowWhenEmpty ("Preset name", juce::Colour (0xFF808080));
@@ -20,10 +15,8 @@ SaveAsInlinePanel::SaveAsInlinePanel()
     nameEditor.onEscapeKey = [this]
     { cancel(); };
 
-    confirmButton.setTooltip ("Save");
     confirmButton.onClick = [this]
     { confirm(); };
-    cancelButton.setTooltip ("Cancel");
     cancelButton.onClick = [this]
     { cancel(); };
 

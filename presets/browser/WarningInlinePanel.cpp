@@ -4,15 +4,7 @@
 
 WarningInlinePanel::WarningInlinePanel()
 {
-    addAndMakeVisible (confirmButton);
-    confirmButton.setLookAndFeel (&confirmButtonLAF);
-    confirmButton.setButtonText (InlinePanelLook::confirmText());
-    addAndMakeVisible (cancelButton);
-    cancelButton.setLookAndFeel (&cancelButtonLAF);
-    cancelButton.setButtonText (InlinePanelLook::cancelText());
-
-    confirmButton.setTooltip ("Save");
-    cancelButton.setTooltip ("Cancel");
+    InlinePanelLook::addConfirmAndCancel (*this, confirmButton, confirmButtonLAF, cancelButton, cancelButtonLAF);
 
     confirmButton.onClick = [this]
     {

@@ -1,6 +1,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include "editor/controls/Artwork.h"
+#include "helpers/Screenshot.h"
 
 namespace juce
 {
@@ -71,11 +72,26 @@ bool isBlank (const juce::Image& image)
 
 void saveForInspection (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png");
-    file.deleteFile();
+    writePng (juce::File ("/tmp").getChildFile ("marvolt-" + name + ".png"), image);
+}
 
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+juce::DialogWindow* findDialog (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (dialog->getName() == title)
+                return dialog;
+
+    return nullptr;
+}
+
+void closeEveryDialog()
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            dialog->exitModalState (0);
+
+    runMessageLoop (30);
 }
 
 //==============================================================================

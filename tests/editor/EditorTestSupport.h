@@ -28,6 +28,12 @@ void runMessageLoop (int milliseconds);
 /** Writes a rendering to /tmp for a look by eye. */
 void saveForInspection (const juce::Image&, const juce::String& name);
 
+/** The open dialog window with this title, or nullptr. */
+juce::DialogWindow* findDialog (const juce::String& title);
+
+/** Closes every open dialog window and lets the message loop take them down. */
+void closeEveryDialog();
+
 //==============================================================================
 /** Puts a component into a window on the display and sends it mouse events as the window
     system would: the framework routes them, so mouse listeners and hit tests take part.

@@ -1,5 +1,7 @@
 #include "editor/MeterTestSupport.h"
 
+#include "helpers/Screenshot.h"
+
 namespace MeterTest
 {
 RepaintRecorder& RepaintRecorder::attachTo (juce::Component& component)
@@ -80,14 +82,6 @@ bool nearlySamePixels (const juce::Image& a, const juce::Image& b, int tolerance
 
 juce::File saveRendering (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("meter-images");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-
-    return file;
+    return saveScreenshotIn ("meter-images", image, name);
 }
 } // namespace MeterTest

@@ -40,13 +40,6 @@ juce::String expectedMenu (const char* labelsItem)
            + labelsItem + "* | 19 Set Default Size";
 }
 
-void writeState (const juce::File& file, const juce::String& xmlText)
-{
-    file.getParentDirectory().createDirectory();
-    const auto block = StateBlock::fromXml (*juce::parseXML (xmlText));
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
-}
-
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -82,26 +75,10 @@ int countOf (const juce::File& file, const juce::String& id)
 
     return count;
 }
-
-void closeEveryDialog()
-{
-    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            dialog->exitModalState (0);
-
-    EditorTest::runMessageLoop (30);
-}
-
-juce::DialogWindow* findDialog (const juce::String& title)
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (dialog->getName() == title)
-                return dialog;
-
-    return nullptr;
-}
 } // namespace
+
+using EditorTest::closeEveryDialog;
+using EditorTest::findDialog;
 
 class SettingsMenu : public EditorFixture
 {

@@ -6,27 +6,11 @@
 // The user guides: fourteen paths under the documents folder, opened through the platform
 // layer's opener (a recorder here), and the warning dialog when a guide is not there.
 
+using EditorTest::closeEveryDialog;
+using EditorTest::findDialog;
+
 namespace
 {
-juce::DialogWindow* findDialog (const juce::String& title)
-{
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            if (dialog->getName() == title)
-                return dialog;
-
-    return nullptr;
-}
-
-void closeEveryDialog()
-{
-    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-            dialog->exitModalState (0);
-
-    EditorTest::runMessageLoop (30);
-}
-
 struct Guide
 {
     int resultId;

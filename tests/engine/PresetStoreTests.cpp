@@ -10,13 +10,6 @@ juce::MemoryBlock contentOf (const juce::File& file)
     file.loadFileAsData (block);
     return block;
 }
-
-void writeState (const juce::File& file, const juce::String& xmlText)
-{
-    file.getParentDirectory().createDirectory();
-    const auto block = StateBlock::fromXml (*juce::parseXML (xmlText));
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
-}
 } // namespace
 
 class PresetStoreTest : public ProcessorTest

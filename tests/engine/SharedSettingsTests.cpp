@@ -6,13 +6,6 @@ namespace
 {
 const char* const extra = "EXTRA";
 
-void writeState (const juce::File& file, const juce::String& xmlText)
-{
-    file.getParentDirectory().createDirectory();
-    const auto block = StateBlock::fromXml (*juce::parseXML (xmlText));
-    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
-}
-
 juce::String xmlTextOf (const juce::File& file)
 {
     juce::MemoryBlock block;

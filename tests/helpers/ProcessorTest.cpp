@@ -1,5 +1,7 @@
 #include "helpers/ProcessorTest.h"
 
+#include "engine/StateBlock.h"
+
 std::unique_ptr<PluginProcessor> ProcessorTest::makeProcessor (juce::AudioProcessor::WrapperType wrapper)
 {
     const auto previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
@@ -28,6 +30,13 @@ juce::MemoryBlock ProcessorTest::stateOf (PluginProcessor& processor)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
+}
+
+void ProcessorTest::writeState (const juce::File& file, const juce::String& xmlText)
+{
+    file.getParentDirectory().createDirectory();
+    const auto block = StateBlock::fromXml (*juce::parseXML (xmlText));
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
 }
 
 juce::File ProcessorTest::defaultPreset() const

@@ -21,6 +21,9 @@ protected:
     /** The processor's state block as the host gets it. */
     static juce::MemoryBlock stateOf (PluginProcessor& processor);
 
+    /** Writes the state block of the XML text into the file, making its folder first. */
+    static void writeState (const juce::File& file, const juce::String& xmlText);
+
     juce::File defaultPreset() const;
 
     TemporaryHome home;

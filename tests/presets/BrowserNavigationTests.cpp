@@ -1,6 +1,7 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "editor/EditorTestSupport.h"
+#include "helpers/Screenshot.h"
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
 
@@ -68,7 +69,7 @@ TEST_F (BrowserNavigation, TheNameButtonOpensTheBrowserAtTheCurrentPresetAndClos
     EXPECT_TRUE (manager->fileList.hasKeyboardFocus (true));
 
     EditorTest::useEmbeddedFont();
-    BrowserTest::saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-open-tree");
+    saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-open-tree");
 
     screen->click (centreOf (manager->presetNameButton));
     EXPECT_FALSE (manager->isBrowserOpen());
@@ -252,7 +253,7 @@ TEST_F (BrowserNavigation, APresetDraggedFromTheListOntoAFolderMovesThereAndTheB
 
     ASSERT_TRUE (manager->isDragAndDropActive());
     ASSERT_NE (manager->tree.getTargetGroupMarker(), nullptr);
-    BrowserTest::saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-drag-marker");
+    saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-drag-marker");
 
     screen->release (target);
     pumpMessages (50);

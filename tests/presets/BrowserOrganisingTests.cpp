@@ -1,6 +1,7 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "editor/EditorTestSupport.h"
+#include "helpers/Screenshot.h"
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
 
@@ -82,7 +83,7 @@ TEST_F (BrowserOrganising, NewFolderTakesTheNextFreeNumberAndOffersItForRenaming
 
     EditorTest::useEmbeddedFont();
     pumpMessages (20);
-    BrowserTest::saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-rename-panel");
+    saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "browser-rename-panel");
 
     typeRename ("Toms");
     EXPECT_TRUE (root().getChildFile ("Drums/Toms").isDirectory());

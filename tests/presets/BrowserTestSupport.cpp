@@ -116,14 +116,7 @@ void TreeFixture::rebuild()
     superRoot = std::make_unique<SuperRootItem>();
     favourites = new FavoritesTreeItem (onSelected);
     rootFolder = new MTreeViewItem (root, onSelected);
-    superRoot->addSubItem (favourites, 0);
-    superRoot->addSubItem (rootFolder, 1);
-
-    tree.setRootItem (superRoot.get());
-    tree.setRootItemVisible (false);
-    superRoot->itemOpennessChanged (true);
-    superRoot->setSelected (true, true);
-    rootFolder->itemOpennessChanged (true);
+    superRoot->showInTree (tree, favourites, rootFolder);
     selectedFolders.clear();
     pumpMessages();
 }
@@ -166,19 +159,6 @@ MTreeViewItem* TreeFixture::itemFor (const juce::File& folder)
 
 namespace BrowserTest
 {
-juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-
-    return file;
-}
-
 juce::DragAndDropTarget::SourceDetails filesDrag (const juce::Array<juce::File>& files, juce::Component* source)
 {
     return { createFilesDragDescription (files), source, {} };

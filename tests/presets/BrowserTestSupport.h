@@ -71,9 +71,6 @@ public:
 
 namespace BrowserTest
 {
-/** Writes an image as a PNG into the screenshots folder beside the test program. */
-juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
-
 /** Drag details as the browser's drags carry them. */
 juce::DragAndDropTarget::SourceDetails filesDrag (const juce::Array<juce::File>& files, juce::Component* source);
 juce::DragAndDropTarget::SourceDetails dirDrag (const juce::File& folder, juce::Component* source);

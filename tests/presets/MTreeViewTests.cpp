@@ -1,13 +1,10 @@
 #include "editor/EditorTestSupport.h"
-#include "helpers/TemporaryHome.h"
-#include "presets/BrowserTestSupport.h"
+#include "presets/PresetTreeTest.h"
 #include "presets/browser/MTreeViewItem.h"
-
-#include <gtest/gtest.h>
 
 using namespace BrowserTest;
 
-class MTreeViewTest : public ::testing::Test
+class MTreeViewTest : public PresetTreeTest
 {
 protected:
     void SetUp() override
@@ -15,23 +12,6 @@ protected:
         makeFolders (root, { "Drums/Kicks", "Drums/Snares", "Keys", "Vocals" });
         fixture = std::make_unique<TreeFixture> (root);
     }
-
-    void TearDown() override
-    {
-        fixture.reset();
-        closeAlerts();
-    }
-
-    MTreeViewItem& item (const juce::String& relativePath)
-    {
-        auto* found = fixture->itemFor (root.getChildFile (relativePath));
-        EXPECT_NE (found, nullptr) << relativePath;
-        return *found;
-    }
-
-    TemporaryHome home;
-    juce::File root = home.presetRoot();
-    std::unique_ptr<TreeFixture> fixture;
 };
 
 TEST_F (MTreeViewTest, EveryKeyIsHandledByTheTreeWithOrWithoutACallback)

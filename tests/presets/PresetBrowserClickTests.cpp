@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "engine/StateBlock.h"
+#include "helpers/Screenshot.h"
 #include "plugin/Identifiers.h"
 
 using PresetBrowserTest::AlertRecorder;
@@ -9,7 +10,6 @@ using PresetBrowserTest::centreOf;
 using PresetBrowserTest::pressKey;
 using PresetBrowserTest::pumpMessages;
 using PresetBrowserTest::pumpUntil;
-using PresetBrowserTest::saveScreenshot;
 using PresetBrowserTest::typeText;
 
 namespace

@@ -88,17 +88,6 @@ void AlertRecorder::dismissAll()
     pumpMessages (50);
 }
 
-void saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (juce::FileOutputStream out (file); out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 juce::Point<float> centreOf (juce::Component& child)
 {
     auto* top = child.getTopLevelComponent();

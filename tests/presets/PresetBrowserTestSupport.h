@@ -40,9 +40,6 @@ private:
     juce::LookAndFeel* previous = nullptr;
 };
 
-/** Writes a PNG of a rendering into the build tree, for a look. */
-void saveScreenshot (const juce::Image&, const juce::String& name);
-
 /** The point at the centre of a child, in its top-level window's coordinates. */
 juce::Point<float> centreOf (juce::Component& child);
 } // namespace PresetBrowserTest

@@ -1,6 +1,6 @@
 #include "editor/EditorTestSupport.h"
-#include "helpers/TemporaryHome.h"
-#include "presets/BrowserTestSupport.h"
+#include "helpers/Screenshot.h"
+#include "presets/PresetTreeTest.h"
 #include "presets/browser/DragDescriptions.h"
 #include "presets/browser/PresetFileOperations.h"
 #include "presets/browser/TreeRefresh.h"
@@ -12,7 +12,7 @@
 
 using namespace BrowserTest;
 
-class TreeDragAndDropTest : public ::testing::Test
+class TreeDragAndDropTest : public PresetTreeTest
 {
 protected:
     void SetUp() override
@@ -27,22 +27,6 @@ protected:
         fixture = std::make_unique<TreeFixture> (root);
     }
 
-    void TearDown() override
-    {
-        fixture.reset();
-        closeAlerts();
-    }
-
-    MTreeViewItem& item (const juce::String& relativePath)
-    {
-        auto* found = fixture->itemFor (root.getChildFile (relativePath));
-
-        if (found == nullptr)
-            throw std::runtime_error ("no row for " + relativePath.toStdString());
-
-        return *found;
-    }
-
     juce::File folder (const juce::String& relativePath) const { return root.getChildFile (relativePath); }
 
     juce::DragAndDropTarget::SourceDetails files (const juce::Array<juce::File>& list) { return filesDrag (list, &fixture->tree); }
@@ -50,10 +34,7 @@ protected:
 
     static juce::String contentOf (const juce::File& file) { return file.loadFileAsString(); }
 
-    TemporaryHome home;
-    juce::File root = home.presetRoot();
     juce::File kick, snare, piano, defaultPreset, outside;
-    std::unique_ptr<TreeFixture> fixture;
 };
 
 TEST_F (TreeDragAndDropTest, DescriptionsAreRecognisedOnlyWithTheirExactKind)
