@@ -4,6 +4,7 @@
 #include "editor/SnapshotBlur.h"
 #include "editor/UserGuides.h"
 #include "editor/controls/Artwork.h"
+#include "editor/controls/PixelCopy.h"
 #include "engine/PluginProcessor.h"
 #include "platform/CommonDocuments.h"
 #include "platform/FileAttributes.h"
@@ -149,18 +150,45 @@ void PluginEditor::resized()
     versionWindow.setBounds (scaledX (5), scaledY (126), scaledX (275), scaledY (300));
     settingsButton.setBounds (scaledX (260), scaledY (3), scaledX (23), scaledY (19));
     settingsButtonLAF.setImageSize ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // ready before the first paint at this size
+    backgroundAtSize();
+}
+
+juce::Rectangle<float> PluginEditor::backgroundArea() const
+{
+    const auto& background = mainPanel.backgroundImage;
+    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
+    return { 0.0f, 0.0f, (float) getWidth(), (float) drawnHeight };
+}
+
+const juce::Image& PluginEditor::backgroundAtSize()
+{
+    // Stretched once per size and background, so that each repaint copies pixels instead of
+    // resampling the whole image for a few small areas.
+    const auto area = backgroundArea();
+
+    if (sizedBackgroundSource != mainPanel.backgroundImage || sizedBackground.getBounds().toFloat() != area)
+    {
+        juce::Point<int> topLeft;
+        sizedBackgroundSource = mainPanel.backgroundImage;
+        sizedBackground = PixelCopy::stretched (sizedBackgroundSource, area, topLeft);
+    }
+
+    return sizedBackground;
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
     const auto& background = mainPanel.backgroundImage;
-    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), (float) drawnHeight);
+    const auto area = backgroundArea();
 
     if (versionWindow.overlayShowing == 0)
     {
-        if (background.isValid())
+        if (background.isValid() && ! PixelCopy::drawsUnscaled (g))
             g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        else if (background.isValid())
+            PixelCopy::draw (g, backgroundAtSize(), {});
     }
     else
     {

@@ -4,6 +4,7 @@
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
 #include "editor/controls/MeterText.h"
+#include "editor/controls/PixelCopy.h"
 #include "engine/PluginProcessor.h"
 
 namespace
@@ -19,16 +20,6 @@ constexpr float hotLevel = -3.0f;
 constexpr int riseSteps = 300;
 constexpr int fallSteps = 20;
 
-const juce::Image* frameAt (const juce::Array<juce::Image>& frames, int index)
-{
-    return juce::isPositiveAndBelow (index, frames.size()) ? &frames.getReference (index) : nullptr;
-}
-
-void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& frames, int index, juce::Rectangle<float> area)
-{
-    if (const auto* frame = frameAt (frames, index); frame != nullptr && g.clipRegionIntersects (area.getSmallestIntegerContainer()))
-        g.drawImage (*frame, area, juce::RectanglePlacement::stretchToFit);
-}
 } // namespace
 
 IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier outRms, Supplier outPeak)
@@ -99,7 +90,17 @@ void IOMeter::loadImages()
         changes->reset (needleFrameCount);
 
     ledChanges.reset (ledFrameCount);
+    sizeFrames();
     repaint();
+}
+
+void IOMeter::sizeFrames()
+{
+    arcSized.prepare (arcFrames, arcArea);
+    outputNeedleSized.prepare (outputNeedleFrames, dialArea);
+    inputNeedleSized.prepare (inputNeedleFrames, dialArea);
+    inputLedSized.prepare (inputLedFrames, inputLedArea);
+    outputLedSized.prepare (outputLedFrames, outputLedArea);
 }
 
 void IOMeter::splitFilmStrip (const juce::Image& image, juce::Array<juce::Image>& frames, int count)
@@ -134,6 +135,7 @@ void IOMeter::resized()
     outputPeakArea = gridCells (411, 25, 44, 22);
 
     drawFacesAtSize();
+    sizeFrames();
 
     font = juce::Font (14.0f);
     font.setHorizontalScale (0.8f);
@@ -292,19 +294,17 @@ void IOMeter::paint (juce::Graphics& g)
     const auto bypassed = processor.bypass.load() != 0.0f;
     g.setOpacity (1.0f);
 
-    // Only the part inside the clip: the renderer clips an image line by line over its whole size.
-    const auto& sizedFace = bypassed ? bypassedFaceAtSize : faceAtSize;
-    const auto clip = g.getClipBounds().getIntersection (sizedFace.getBounds());
-
-    if (! clip.isEmpty())
-        g.drawImage (sizedFace, clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight(), clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight());
+    if (PixelCopy::drawsUnscaled (g))
+        PixelCopy::draw (g, bypassed ? bypassedFaceAtSize : faceAtSize, {});
+    else if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
+        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     g.setFont (font);
     g.setColour (juce::Colours::white);
 
-    drawFrame (g, arcFrames, reading.arcFrame, arcArea);
-    drawFrame (g, outputNeedleFrames, reading.outputNeedleFrame, dialArea);
-    drawFrame (g, inputNeedleFrames, reading.inputNeedleFrame, dialArea);
+    arcSized.draw (g, reading.arcFrame);
+    outputNeedleSized.draw (g, reading.outputNeedleFrame);
+    inputNeedleSized.draw (g, reading.inputNeedleFrame);
 
     const auto opacity = bypassed ? bypassedTextOpacity : activeTextOpacity;
     const auto drawNumber = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour)
@@ -321,7 +321,7 @@ void IOMeter::paint (juce::Graphics& g)
     drawNumber (inputPeakText, inputPeakArea, inputPeakRed ? juce::Colours::red : juce::Colours::white);
     drawNumber (outputPeakText, outputPeakArea, outputPeakRed ? juce::Colours::red : juce::Colours::white);
 
-    // still at the numbers' opacity
-    drawFrame (g, inputLedFrames, reading.inputLedFrame, inputLedArea);
-    drawFrame (g, outputLedFrames, reading.outputLedFrame, outputLedArea);
+    // at the numbers' opacity
+    inputLedSized.draw (g, reading.inputLedFrame, opacity);
+    outputLedSized.draw (g, reading.outputLedFrame, opacity);
 }

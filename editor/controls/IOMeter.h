@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controls/FrameDifference.h"
+#include "editor/controls/SizedFrames.h"
 #include "engine/dsp/LevelDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -86,6 +87,7 @@ private:
     void moveNeedles();
     void repaintChanges();
     void drawFacesAtSize();
+    void sizeFrames();
 
     static int detectorFrame (LevelDetector& detector, float decibels, float gainDb);
 
@@ -107,6 +109,7 @@ private:
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
     juce::Image faceAtSize, bypassedFaceAtSize;
+    SizedFrames arcSized, outputNeedleSized, inputNeedleSized, inputLedSized, outputLedSized;
     FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
     // needle and arc ballistics

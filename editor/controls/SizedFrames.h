@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The frames of a film strip as a meter draws them, stretched into one area of its own. They
+    are rendered once when the strip or the area changes, so that a paint copies pixels instead
+    of resampling a frame. Frames whose size on screen is their own are copied as they are; when
+    the rendered frames would take more memory than the budget, paint stretches them as before.
+    Message thread.
+*/
+class SizedFrames
+{
+public:
+    //==============================================================================
+    SizedFrames() = default;
+
+    /** Renders the frames for the area; the array must stay alive and unchanged until the
+        next prepare() or clear().
+    */
+    void prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> area);
+
+    /** Forgets the frames: nothing is drawn until the next prepare(). */
+    void clear();
+
+    /** Draws frame index as drawImage stretched into the area would, at that opacity; an index
+        beyond the frames draws nothing.
+    */
+    void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
+
+    /** The most memory rendered frames of one strip may take. */
+    static constexpr size_t budgetBytes = 24u << 20;
+
+private:
+    //==============================================================================
+    bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
+
+    const juce::Array<juce::Image>* source = nullptr;
+    juce::Rectangle<float> area;
+
+    // one image holding a slot per frame, and the slots as shared sub-images
+    juce::Image rendered;
+    juce::Array<juce::Image> sized;
+    juce::Point<int> topLeft;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
+};
