@@ -151,8 +151,8 @@ void PluginEditor::resized()
     settingsButton.setBounds (scaledX (260), scaledY (3), scaledX (23), scaledY (19));
     settingsButtonLAF.setImageSize ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 
-    // ready before the first paint at this size
-    backgroundAtSize();
+    // ready before the first paint at this size; the meters have their new size already
+    sizeBackground();
 }
 
 juce::Rectangle<float> PluginEditor::backgroundArea() const
@@ -162,20 +162,27 @@ juce::Rectangle<float> PluginEditor::backgroundArea() const
     return { 0.0f, 0.0f, (float) getWidth(), (float) drawnHeight };
 }
 
-const juce::Image& PluginEditor::backgroundAtSize()
+bool PluginEditor::sizedBackgroundIsStale() const
+{
+    return sizedBackgroundSource != mainPanel.backgroundImage || sizedBackground.getBounds().toFloat() != backgroundArea();
+}
+
+void PluginEditor::sizeBackground()
 {
     // Stretched once per size and background, so that each repaint copies pixels instead of
     // resampling the whole image for a few small areas.
-    const auto area = backgroundArea();
+    juce::Point<int> topLeft;
+    sizedBackgroundSource = mainPanel.backgroundImage;
+    sizedBackground = PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), topLeft);
 
-    if (sizedBackgroundSource != mainPanel.backgroundImage || sizedBackground.getBounds().toFloat() != area)
-    {
-        juce::Point<int> topLeft;
-        sizedBackgroundSource = mainPanel.backgroundImage;
-        sizedBackground = PixelCopy::stretched (sizedBackgroundSource, area, topLeft);
-    }
+    // the dial meter repaints most often: with what lies behind it, nothing behind it repaints
+    auto& meter = mainPanel.ioMeter;
+    const auto behindMeter = getLocalArea (&meter, meter.getLocalBounds());
 
-    return sizedBackground;
+    if (sizedBackground.getBounds().contains (behindMeter))
+        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter));
+    else
+        meter.setBackdrop ({});
 }
 
 void PluginEditor::paint (juce::Graphics& g)
@@ -188,7 +195,13 @@ void PluginEditor::paint (juce::Graphics& g)
         if (background.isValid() && ! PixelCopy::drawsUnscaled (g))
             g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
         else if (background.isValid())
-            PixelCopy::draw (g, backgroundAtSize(), {});
+        {
+            // a theme applied since the last paint may have brought another background
+            if (sizedBackgroundIsStale())
+                sizeBackground();
+
+            PixelCopy::draw (g, sizedBackground, {});
+        }
     }
     else
     {

@@ -114,7 +114,8 @@ private:
     void refreshAfterPresetLoad();
     void storeWindowSize();
     juce::Rectangle<float> backgroundArea() const;
-    const juce::Image& backgroundAtSize();
+    bool sizedBackgroundIsStale() const;
+    void sizeBackground();
 
     int scaledX (int referenceUnits) const;
     int scaledY (int referenceUnits) const;

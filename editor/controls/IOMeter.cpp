@@ -143,8 +143,16 @@ void IOMeter::resized()
     font.setBold (true);
 }
 
+void IOMeter::setBackdrop (const juce::Image& behind)
+{
+    backdrop = behind;
+    drawFacesAtSize();
+}
+
 void IOMeter::drawFacesAtSize()
 {
+    const auto behind = backdrop.isValid() && backdrop.getBounds() == getLocalBounds();
+
     // Stretched once per size, so that each repaint copies pixels instead of resampling them.
     for (auto [source, sized] : { std::pair { &face, &faceAtSize }, std::pair { &bypassedFace, &bypassedFaceAtSize } })
     {
@@ -155,8 +163,14 @@ void IOMeter::drawFacesAtSize()
 
         *sized = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
         juce::Graphics g (*sized);
+
+        if (behind)
+            g.drawImageAt (backdrop, 0, 0);
+
         g.drawImage (*source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
+
+    setOpaque (behind && faceAtSize.isValid() && bypassedFaceAtSize.isValid());
 }
 
 juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const

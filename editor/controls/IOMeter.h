@@ -41,6 +41,12 @@ public:
     /** 1: the panel's theme shows the film strips. Set by the panel before loadImages(). */
     int themeFlag = 0;
 
+    /** What lies behind the meter, at the meter's size. With it the meter paints the face's
+        see-through corners itself and is opaque, so a repaint of the meter paints nothing
+        behind it; without it (or at another size) the meter is see-through.
+    */
+    void setBackdrop (const juce::Image& behind);
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -108,7 +114,7 @@ private:
     // film strips, cut into shared sub-images
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
-    juce::Image faceAtSize, bypassedFaceAtSize;
+    juce::Image faceAtSize, bypassedFaceAtSize, backdrop;
     SizedFrames arcSized, outputNeedleSized, inputNeedleSized, inputLedSized, outputLedSized;
     FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
