@@ -173,7 +173,7 @@ void PluginEditor::sizeBackground()
     // resampling the whole image for a few small areas.
     juce::Point<int> topLeft;
     sizedBackgroundSource = mainPanel.backgroundImage;
-    sizedBackground = PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), topLeft);
+    sizedBackground = PixelCopy::withoutAlphaIfOpaque (PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), topLeft));
 
     // the dial meter repaints most often: with what lies behind it, nothing behind it repaints
     auto& meter = mainPanel.ioMeter;

@@ -168,9 +168,15 @@ void IOMeter::drawFacesAtSize()
             g.drawImageAt (backdrop, 0, 0);
 
         g.drawImage (*source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+        if (behind)
+            *sized = PixelCopy::withoutAlphaIfOpaque (*sized);
     }
 
-    setOpaque (behind && faceAtSize.isValid() && bypassedFaceAtSize.isValid());
+    const auto hasNoAlpha = [] (const juce::Image& image)
+    { return image.isValid() && image.getFormat() == juce::Image::RGB; };
+
+    setOpaque (hasNoAlpha (faceAtSize) && hasNoAlpha (bypassedFaceAtSize));
 }
 
 juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const

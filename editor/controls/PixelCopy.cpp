@@ -43,3 +43,18 @@ juce::Image PixelCopy::stretched (const juce::Image& source, juce::Rectangle<flo
     g.drawImage (source, area - topLeft.toFloat(), juce::RectanglePlacement::stretchToFit);
     return image;
 }
+
+juce::Image PixelCopy::withoutAlphaIfOpaque (const juce::Image& image)
+{
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB)
+        return image;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getAlpha() != 255)
+                return image;
+
+    return image.convertedToFormat (juce::Image::RGB);
+}

@@ -20,6 +20,11 @@ public:
     /** Draws the image with its top left corner at that pixel, at the opacity given. */
     static void draw (juce::Graphics&, const juce::Image&, juce::Point<int> topLeft, float opacity = 1.0f);
 
+    /** An image without alpha when every pixel of this one is opaque: drawn, it gives the same
+        pixels and the renderer sets them instead of blending. Otherwise the image itself.
+    */
+    static juce::Image withoutAlphaIfOpaque (const juce::Image&);
+
     /** The source drawn stretched into area on a transparent image that covers the pixels the
         area touches (its top left corner goes into topLeft): the pixels drawImage would give.
         An invalid source or an empty area give an invalid image.

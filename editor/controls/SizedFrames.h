@@ -4,9 +4,9 @@
 
 /** The frames of a film strip as a meter draws them, stretched into one area of its own. They
     are rendered once when the strip or the area changes, so that a paint copies pixels instead
-    of resampling a frame. Frames whose size on screen is their own are copied as they are; when
-    the rendered frames would take more memory than the budget, paint stretches them as before.
-    Message thread.
+    of resampling a frame, and only the part of each frame that is not fully clear is kept.
+    Frames whose size on screen is their own are used as they are; when the rendered frames
+    would take more memory than the budget, paint stretches them as before. Message thread.
 */
 class SizedFrames
 {
@@ -37,9 +37,16 @@ private:
     const juce::Array<juce::Image>* source = nullptr;
     juce::Rectangle<float> area;
 
-    // one image holding a slot per frame, and the slots as shared sub-images
+    /** The part of a frame that is not fully clear, and where it goes in the component. */
+    struct Piece
+    {
+        juce::Image pixels;
+        juce::Point<int> topLeft;
+    };
+
+    // one image holding a slot per rendered frame; the pieces share its pixels or the strip's
     juce::Image rendered;
-    juce::Array<juce::Image> sized;
+    juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
