@@ -108,7 +108,11 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
     if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
 
-    if (PixelCopy::drawsUnscaled (g) && juce::isPositiveAndBelow (index, pieces.size()))
+    // Dimmed, the renderer rounds the first pixel of each run a level away from the others, so
+    // a frame cut to its visible part or rendered beforehand would not give the same pixels.
+    const auto copies = opacity >= 1.0f;
+
+    if (copies && PixelCopy::drawsUnscaled (g) && juce::isPositiveAndBelow (index, pieces.size()))
     {
         const auto& piece = pieces.getReference (index);
         return PixelCopy::draw (g, piece.pixels, piece.topLeft, opacity);

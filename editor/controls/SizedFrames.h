@@ -22,8 +22,8 @@ public:
     /** Forgets the frames: nothing is drawn until the next prepare(). */
     void clear();
 
-    /** Draws frame index as drawImage stretched into the area would, at that opacity; an index
-        beyond the frames draws nothing.
+    /** Draws frame index as drawImage stretched into the area would, at that opacity (a dimmed
+        frame is drawn from the strip at paint time); an index beyond the frames draws nothing.
     */
     void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
 
