@@ -275,9 +275,15 @@ void IOMeter::repaintChanges()
 
     if (! whole)
     {
-        arcChanges.repaint (*this, arcArea, arcFrames, painted.arcFrame, reading.arcFrame);
-        outputNeedleChanges.repaint (*this, dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame);
-        inputNeedleChanges.repaint (*this, dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame);
+        // The arc and the needles overlap: one area for the dial keeps the window's repaint
+        // region to a few rectangles, each of which costs a pass of every layer and a copy.
+        const auto dial = arcChanges.changedArea (arcArea, arcFrames, painted.arcFrame, reading.arcFrame)
+                              .getUnion (outputNeedleChanges.changedArea (dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame))
+                              .getUnion (inputNeedleChanges.changedArea (dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame));
+
+        if (! dial.isEmpty())
+            repaint (dial);
+
         ledChanges.repaint (*this, inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame);
         ledChanges.repaint (*this, outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame);
     }
