@@ -4,6 +4,7 @@
 #include "editor/SnapshotBlur.h"
 #include "editor/UserGuides.h"
 #include "editor/controls/Artwork.h"
+#include "editor/controls/PixelCopy.h"
 #include "engine/PluginProcessor.h"
 #include "platform/CommonDocuments.h"
 #include "platform/FileAttributes.h"
@@ -149,18 +150,58 @@ void PluginEditor::resized()
     versionWindow.setBounds (scaledX (5), scaledY (126), scaledX (275), scaledY (300));
     settingsButton.setBounds (scaledX (260), scaledY (3), scaledX (23), scaledY (19));
     settingsButtonLAF.setImageSize ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+
+    // ready before the first paint at this size; the meters have their new size already
+    sizeBackground();
+}
+
+juce::Rectangle<float> PluginEditor::backgroundArea() const
+{
+    const auto& background = mainPanel.backgroundImage;
+    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
+    return { 0.0f, 0.0f, (float) getWidth(), (float) drawnHeight };
+}
+
+bool PluginEditor::sizedBackgroundIsStale() const
+{
+    return sizedBackgroundSource != mainPanel.backgroundImage || sizedBackground.getBounds().toFloat() != backgroundArea();
+}
+
+void PluginEditor::sizeBackground()
+{
+    // Stretched once per size and background, so that each repaint copies pixels instead of
+    // resampling the whole image for a few small areas.
+    juce::Point<int> topLeft;
+    sizedBackgroundSource = mainPanel.backgroundImage;
+    sizedBackground = PixelCopy::withoutAlphaIfOpaque (PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), topLeft));
+
+    // the dial meter repaints most often: with what lies behind it, nothing behind it repaints
+    auto& meter = mainPanel.ioMeter;
+    const auto behindMeter = getLocalArea (&meter, meter.getLocalBounds());
+
+    if (sizedBackground.getBounds().contains (behindMeter))
+        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter));
+    else
+        meter.setBackdrop ({});
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
     const auto& background = mainPanel.backgroundImage;
-    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
-    const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), (float) drawnHeight);
+    const auto area = backgroundArea();
 
     if (versionWindow.overlayShowing == 0)
     {
-        if (background.isValid())
+        if (background.isValid() && ! PixelCopy::drawsUnscaled (g))
             g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        else if (background.isValid())
+        {
+            // a theme applied since the last paint may have brought another background
+            if (sizedBackgroundIsStale())
+                sizeBackground();
+
+            PixelCopy::draw (g, sizedBackground, {});
+        }
     }
     else
     {

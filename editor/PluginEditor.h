@@ -97,6 +97,9 @@ public:
     std::array<juce::File, 14> userGuideFiles;
 
 private:
+    // the panel's background as drawn at the window's size, and the image it was drawn from
+    juce::Image sizedBackground, sizedBackgroundSource;
+
     //==============================================================================
     void connectPresetStoreForAax();
     void useEmbeddedTypeface();
@@ -110,6 +113,9 @@ private:
     void setOverlayVisible (bool shouldShowOverlay);
     void refreshAfterPresetLoad();
     void storeWindowSize();
+    juce::Rectangle<float> backgroundArea() const;
+    bool sizedBackgroundIsStale() const;
+    void sizeBackground();
 
     int scaledX (int referenceUnits) const;
     int scaledY (int referenceUnits) const;

@@ -363,6 +363,10 @@ void MPresetManager::resized()
 
 void MPresetManager::paint (juce::Graphics& g)
 {
+    // a closed browser dims nothing, and the panel lies over both meters, which repaint often
+    if (dimLevel <= 0.0f)
+        return;
+
     g.setColour (juce::Colours::black.withAlpha (dimLevel));
     g.fillRect (0, (int) ((float) getHeight() * 0.1f), getWidth(), getHeight());
 }

@@ -57,13 +57,9 @@ void CustomMeter::loadImages()
     }
 
     lampChanges.reset (frames.size());
+    sizedFrames.prepare (frames, imageArea);
 
     repaint();
-}
-
-const juce::Image* CustomMeter::frameAt (int index) const
-{
-    return juce::isPositiveAndBelow (index, frames.size()) ? &frames.getReference (index) : nullptr;
 }
 
 int CustomMeter::getLitLamps() const
@@ -78,6 +74,7 @@ void CustomMeter::resized()
     const auto h = (float) getHeight();
     imageArea = { 0.0f, 0.0f, w, h };
     textArea = { 0.84f * w, 0.0f, 0.16f * w, h };
+    sizedFrames.prepare (frames, imageArea);
 
     font.setHeightWithoutChangingWidth (0.6f * h);
     font.setHorizontalScale (0.8f);
@@ -153,9 +150,7 @@ void CustomMeter::paint (juce::Graphics& g)
     const auto index = bypassed ? 0 : MeterScale::lampFrame (polledValue, skew);
 
     g.setOpacity (1.0f);
-
-    if (const auto* frame = frameAt (index))
-        g.drawImage (*frame, imageArea, juce::RectanglePlacement::stretchToFit);
+    sizedFrames.draw (g, index);
 
     if (! g.clipRegionIntersects (textArea.getSmallestIntegerContainer()))
         return;

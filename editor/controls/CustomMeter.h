@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controls/FrameDifference.h"
+#include "editor/controls/SizedFrames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,7 +60,6 @@ private:
     //==============================================================================
     void poll();
     void repaintChanges();
-    const juce::Image* frameAt (int index) const;
 
     //==============================================================================
     std::function<float()> levelSupplier;
@@ -68,6 +68,7 @@ private:
     juce::Array<juce::Image> frames;
     juce::Image strip;
     FrameDifference lampChanges;
+    SizedFrames sizedFrames;
 
     float polledValue = 0.0f;
     juce::SmoothedValue<float> shown;

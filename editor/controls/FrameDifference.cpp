@@ -65,15 +65,21 @@ juce::Rectangle<int> FrameDifference::between (const juce::Array<juce::Image>& f
     return changed;
 }
 
-void FrameDifference::repaint (juce::Component& component, juce::Rectangle<float> target, const juce::Array<juce::Image>& frames, int from, int to)
+juce::Rectangle<int> FrameDifference::changedArea (juce::Rectangle<float> target, const juce::Array<juce::Image>& frames, int from, int to)
 {
     const auto changed = between (frames, from, to);
 
     if (changed.isEmpty())
-        return;
+        return {};
 
     const auto& frame = frames.getReference (juce::isPositiveAndBelow (to, frames.size()) ? to : from);
-    component.repaint (areaIn (target, frame, changed));
+    return areaIn (target, frame, changed);
+}
+
+void FrameDifference::repaint (juce::Component& component, juce::Rectangle<float> target, const juce::Array<juce::Image>& frames, int from, int to)
+{
+    if (const auto area = changedArea (target, frames, from, to); ! area.isEmpty())
+        component.repaint (area);
 }
 
 //==============================================================================

@@ -19,6 +19,12 @@ public:
     */
     juce::Rectangle<int> between (const juce::Array<juce::Image>& frames, int from, int to);
 
+    /** Where, in a component's pixels, frame `from` drawn stretched into target changes to
+        frame `to`, widened by what the resampling of a scaled frame can smear; empty when
+        nothing changes.
+    */
+    juce::Rectangle<int> changedArea (juce::Rectangle<float> target, const juce::Array<juce::Image>& frames, int from, int to);
+
     /** Asks the component to repaint where frame `from` drawn stretched into target changes to
         frame `to`, widened by what the resampling of a scaled frame can smear.
     */

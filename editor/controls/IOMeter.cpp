@@ -4,6 +4,7 @@
 #include "editor/controls/FrameDifference.h"
 #include "editor/controls/MeterScale.h"
 #include "editor/controls/MeterText.h"
+#include "editor/controls/PixelCopy.h"
 #include "engine/PluginProcessor.h"
 
 namespace
@@ -19,16 +20,6 @@ constexpr float hotLevel = -3.0f;
 constexpr int riseSteps = 300;
 constexpr int fallSteps = 20;
 
-const juce::Image* frameAt (const juce::Array<juce::Image>& frames, int index)
-{
-    return juce::isPositiveAndBelow (index, frames.size()) ? &frames.getReference (index) : nullptr;
-}
-
-void drawFrame (juce::Graphics& g, const juce::Array<juce::Image>& frames, int index, juce::Rectangle<float> area)
-{
-    if (const auto* frame = frameAt (frames, index); frame != nullptr && g.clipRegionIntersects (area.getSmallestIntegerContainer()))
-        g.drawImage (*frame, area, juce::RectanglePlacement::stretchToFit);
-}
 } // namespace
 
 IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier outRms, Supplier outPeak)
@@ -99,7 +90,17 @@ void IOMeter::loadImages()
         changes->reset (needleFrameCount);
 
     ledChanges.reset (ledFrameCount);
+    sizeFrames();
     repaint();
+}
+
+void IOMeter::sizeFrames()
+{
+    arcSized.prepare (arcFrames, arcArea);
+    outputNeedleSized.prepare (outputNeedleFrames, dialArea);
+    inputNeedleSized.prepare (inputNeedleFrames, dialArea);
+    inputLedSized.prepare (inputLedFrames, inputLedArea);
+    outputLedSized.prepare (outputLedFrames, outputLedArea);
 }
 
 void IOMeter::splitFilmStrip (const juce::Image& image, juce::Array<juce::Image>& frames, int count)
@@ -134,6 +135,7 @@ void IOMeter::resized()
     outputPeakArea = gridCells (411, 25, 44, 22);
 
     drawFacesAtSize();
+    sizeFrames();
 
     font = juce::Font (14.0f);
     font.setHorizontalScale (0.8f);
@@ -141,8 +143,16 @@ void IOMeter::resized()
     font.setBold (true);
 }
 
+void IOMeter::setBackdrop (const juce::Image& behind)
+{
+    backdrop = behind;
+    drawFacesAtSize();
+}
+
 void IOMeter::drawFacesAtSize()
 {
+    const auto behind = backdrop.isValid() && backdrop.getBounds() == getLocalBounds();
+
     // Stretched once per size, so that each repaint copies pixels instead of resampling them.
     for (auto [source, sized] : { std::pair { &face, &faceAtSize }, std::pair { &bypassedFace, &bypassedFaceAtSize } })
     {
@@ -153,8 +163,20 @@ void IOMeter::drawFacesAtSize()
 
         *sized = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
         juce::Graphics g (*sized);
+
+        if (behind)
+            g.drawImageAt (backdrop, 0, 0);
+
         g.drawImage (*source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+        if (behind)
+            *sized = PixelCopy::withoutAlphaIfOpaque (*sized);
     }
+
+    const auto hasNoAlpha = [] (const juce::Image& image)
+    { return image.isValid() && image.getFormat() == juce::Image::RGB; };
+
+    setOpaque (hasNoAlpha (faceAtSize) && hasNoAlpha (bypassedFaceAtSize));
 }
 
 juce::Rectangle<float> IOMeter::gridArea (float x, float y, float w, float h) const
@@ -253,9 +275,15 @@ void IOMeter::repaintChanges()
 
     if (! whole)
     {
-        arcChanges.repaint (*this, arcArea, arcFrames, painted.arcFrame, reading.arcFrame);
-        outputNeedleChanges.repaint (*this, dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame);
-        inputNeedleChanges.repaint (*this, dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame);
+        // The arc and the needles overlap: one area for the dial keeps the window's repaint
+        // region to a few rectangles, each of which costs a pass of every layer and a copy.
+        const auto dial = arcChanges.changedArea (arcArea, arcFrames, painted.arcFrame, reading.arcFrame)
+                              .getUnion (outputNeedleChanges.changedArea (dialArea, outputNeedleFrames, painted.outputNeedleFrame, reading.outputNeedleFrame))
+                              .getUnion (inputNeedleChanges.changedArea (dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame));
+
+        if (! dial.isEmpty())
+            repaint (dial);
+
         ledChanges.repaint (*this, inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame);
         ledChanges.repaint (*this, outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame);
     }
@@ -292,19 +320,17 @@ void IOMeter::paint (juce::Graphics& g)
     const auto bypassed = processor.bypass.load() != 0.0f;
     g.setOpacity (1.0f);
 
-    // Only the part inside the clip: the renderer clips an image line by line over its whole size.
-    const auto& sizedFace = bypassed ? bypassedFaceAtSize : faceAtSize;
-    const auto clip = g.getClipBounds().getIntersection (sizedFace.getBounds());
-
-    if (! clip.isEmpty())
-        g.drawImage (sizedFace, clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight(), clip.getX(), clip.getY(), clip.getWidth(), clip.getHeight());
+    if (PixelCopy::drawsUnscaled (g))
+        PixelCopy::draw (g, bypassed ? bypassedFaceAtSize : faceAtSize, {});
+    else if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
+        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
     g.setFont (font);
     g.setColour (juce::Colours::white);
 
-    drawFrame (g, arcFrames, reading.arcFrame, arcArea);
-    drawFrame (g, outputNeedleFrames, reading.outputNeedleFrame, dialArea);
-    drawFrame (g, inputNeedleFrames, reading.inputNeedleFrame, dialArea);
+    arcSized.draw (g, reading.arcFrame);
+    outputNeedleSized.draw (g, reading.outputNeedleFrame);
+    inputNeedleSized.draw (g, reading.inputNeedleFrame);
 
     const auto opacity = bypassed ? bypassedTextOpacity : activeTextOpacity;
     const auto drawNumber = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour)
@@ -321,7 +347,7 @@ void IOMeter::paint (juce::Graphics& g)
     drawNumber (inputPeakText, inputPeakArea, inputPeakRed ? juce::Colours::red : juce::Colours::white);
     drawNumber (outputPeakText, outputPeakArea, outputPeakRed ? juce::Colours::red : juce::Colours::white);
 
-    // still at the numbers' opacity
-    drawFrame (g, inputLedFrames, reading.inputLedFrame, inputLedArea);
-    drawFrame (g, outputLedFrames, reading.outputLedFrame, outputLedArea);
+    // at the numbers' opacity
+    inputLedSized.draw (g, reading.inputLedFrame, opacity);
+    outputLedSized.draw (g, reading.outputLedFrame, opacity);
 }

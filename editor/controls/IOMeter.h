@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/controls/FrameDifference.h"
+#include "editor/controls/SizedFrames.h"
 #include "engine/dsp/LevelDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,12 @@ public:
 
     /** 1: the panel's theme shows the film strips. Set by the panel before loadImages(). */
     int themeFlag = 0;
+
+    /** What lies behind the meter, at the meter's size. With it the meter paints the face's
+        see-through corners itself and is opaque, so a repaint of the meter paints nothing
+        behind it; without it (or at another size) the meter is see-through.
+    */
+    void setBackdrop (const juce::Image& behind);
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -86,6 +93,7 @@ private:
     void moveNeedles();
     void repaintChanges();
     void drawFacesAtSize();
+    void sizeFrames();
 
     static int detectorFrame (LevelDetector& detector, float decibels, float gainDb);
 
@@ -106,7 +114,8 @@ private:
     // film strips, cut into shared sub-images
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
-    juce::Image faceAtSize, bypassedFaceAtSize;
+    juce::Image faceAtSize, bypassedFaceAtSize, backdrop;
+    SizedFrames arcSized, outputNeedleSized, inputNeedleSized, inputLedSized, outputLedSized;
     FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
     // needle and arc ballistics

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "editor/EditorFixture.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/controls/Artwork.h"
+#include "editor/controls/PixelCopy.h"
+#include "editor/controls/SizedFrames.h"
+
+// The editor and its meters copy images stretched once per size: what they draw must stay the
+// pixels of the image stretched at paint time, at every size, after a resize and a new image.
+
+namespace
+{
+juce::Image stretchedDirectly (const juce::Image& source, juce::Rectangle<float> area, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.drawImage (source, area, juce::RectanglePlacement::stretchToFit);
+    return image;
+}
+
+juce::Image editorPaintAlone (PluginEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+    return image;
+}
+
+juce::Image stripFrame (const char* name, int frames, int index)
+{
+    const auto strip = Artwork::image (name);
+    const auto h = strip.getHeight() / frames;
+    return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
+}
+} // namespace
+
+using EditorDrawing = EditorFixture;
+
+TEST_F (EditorDrawing, TheBackgroundIsThePanelImageStretchedToTheWindowAfterEveryResize)
+{
+    auto editor = openEditor();
+
+    for (const auto& [width, height] : { std::pair { 570, 1104 }, std::pair { 285, 552 }, std::pair { 400, 774 }, std::pair { 571, 1106 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        editor->setSize (width, height);
+        const auto& background = editor->mainPanel.backgroundImage;
+        ASSERT_TRUE (background.isValid());
+        const auto drawnHeight = (width * background.getHeight()) / background.getWidth();
+
+        EXPECT_TRUE (EditorTest::samePixels (editorPaintAlone (*editor), stretchedDirectly (background, { 0.0f, 0.0f, (float) width, (float) drawnHeight }, width, height)));
+    }
+}
+
+TEST_F (EditorDrawing, ANewBackgroundImageIsDrawnAtTheNextPaint)
+{
+    auto editor = openEditor();
+    editor->setSize (400, 774);
+    editorPaintAlone (*editor);
+
+    // another image, as a theme applied after a preset load can bring, and then none at all
+    juce::Image other (juce::Image::ARGB, 570, 1104, true);
+    {
+        juce::Graphics g (other);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0.0f, 0.0f, juce::Colours::navy, 570.0f, 1104.0f, false));
+        g.fillAll();
+    }
+
+    editor->mainPanel.backgroundImage = other;
+    EXPECT_TRUE (EditorTest::samePixels (editorPaintAlone (*editor), stretchedDirectly (other, { 0.0f, 0.0f, 400.0f, 774.0f }, 400, 774)));
+
+    editor->mainPanel.backgroundImage = {};
+    EXPECT_TRUE (EditorTest::samePixels (editorPaintAlone (*editor), juce::Image (juce::Image::ARGB, 400, 774, true)));
+}
+
+TEST_F (EditorDrawing, TheOpaqueDialMeterShowsTheWindowASeeThroughOneShows)
+{
+    auto editor = openEditor();
+    auto& meter = editor->mainPanel.ioMeter;
+
+    for (const auto width : { 285, 400, 570 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, (int) (width / 285.0 * 552.0));
+        EXPECT_TRUE (meter.isOpaque());
+        const auto withBackdrop = EditorTest::render (*editor);
+
+        // without what lies behind it the meter is see-through and the editor paints behind it
+        meter.setBackdrop ({});
+        EXPECT_FALSE (meter.isOpaque());
+        EXPECT_TRUE (EditorTest::samePixels (withBackdrop, EditorTest::render (*editor)));
+    }
+
+    // a backdrop of another size than the meter's is not used
+    meter.setBackdrop (juce::Image (juce::Image::RGB, 10, 10, true));
+    EXPECT_FALSE (meter.isOpaque());
+}
+
+TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
+{
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        float opacity;
+        float contextScale;
+    };
+
+    // own size, fractional positions, smaller and larger, dimmed, and a scaled context
+    const Case cases[] = {
+        { { 73.0f, 57.0f, 329.0f, 168.0f }, 1.0f, 1.0f },
+        { { 73.0f, 57.0f, 329.0f, 168.0f }, 0.4f, 1.0f },
+        { { 36.5f, 28.49f, 164.5f, 84.0f }, 1.0f, 1.0f },
+        { { 51.2f, 40.3f, 230.7f, 117.9f }, 0.4f, 1.0f },
+        { { 10.0f, 5.0f, 400.0f, 200.0f }, 0.9f, 1.0f },
+        { { 36.5f, 28.5f, 164.5f, 84.0f }, 1.0f, 2.0f },
+    };
+
+    juce::Array<juce::Image> frames;
+
+    for (const auto index : { 0, 46, 139 })
+        frames.add (stripFrame ("meter_needle_png", 140, index));
+
+    const auto face = Artwork::image ("meter_face_png");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " opacity " + juce::String (c.opacity) + " scale " + juce::String (c.contextScale));
+        SizedFrames sized;
+        sized.prepare (frames, c.area);
+
+        for (int i = 0; i < frames.size(); ++i)
+        {
+            const auto paint = [&] (auto&& drawFrame)
+            {
+                juce::Image image (juce::Image::ARGB, 440, 230, true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (c.contextScale));
+                g.drawImage (face, { 0.0f, 0.0f, 440.0f, 230.0f }, juce::RectanglePlacement::stretchToFit);
+                drawFrame (g);
+                return image;
+            };
+
+            const auto expected = paint ([&] (juce::Graphics& g)
+                                         {
+                g.setOpacity (c.opacity);
+                g.drawImage (frames[i], c.area, juce::RectanglePlacement::stretchToFit); });
+            const auto drawn = paint ([&] (juce::Graphics& g)
+                                      { sized.draw (g, i, c.opacity); });
+
+            EXPECT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
+        }
+
+        // beyond the frames nothing is drawn
+        juce::Image blank (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (blank);
+        sized.draw (g, frames.size());
+        sized.draw (g, -1);
+        EXPECT_TRUE (EditorTest::samePixels (blank, juce::Image (juce::Image::ARGB, 40, 40, true)));
+    }
+}
+
+TEST (PixelCopyDrawing, CopiesOnlyInsideTheClipAndDropsAlphaOnlyWhenEveryPixelIsOpaque)
+{
+    const auto face = Artwork::image ("meter_face_png");
+    const auto background = Artwork::image ("panel_background_png");
+
+    EXPECT_EQ (PixelCopy::withoutAlphaIfOpaque (background).getFormat(), juce::Image::RGB);
+    EXPECT_EQ (PixelCopy::withoutAlphaIfOpaque (face).getFormat(), juce::Image::ARGB);
+
+    // a window's clip of a few small areas, over the face at an offset
+    juce::RectangleList<int> clip;
+    clip.add ({ 20, 30, 50, 40 });
+    clip.add ({ 200, 10, 30, 200 });
+    clip.add ({ 60, 60, 100, 20 });
+
+    const auto paint = [&] (const juce::Image& image, bool copied)
+    {
+        juce::Image canvas (juce::Image::ARGB, 520, 300, true);
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (clip);
+
+        if (copied)
+            PixelCopy::draw (g, image, { 7, 9 });
+        else
+            g.drawImageAt (image, 7, 9);
+
+        return canvas;
+    };
+
+    EXPECT_TRUE (EditorTest::samePixels (paint (face, true), paint (face, false)));
+
+    const auto sizedBackground = background.getClippedImage ({ 0, 0, 500, 280 });
+    EXPECT_TRUE (EditorTest::samePixels (paint (PixelCopy::withoutAlphaIfOpaque (sizedBackground), true), paint (sizedBackground, false)));
+}
