@@ -28,6 +28,9 @@ struct HostWindow
 
     ~HostWindow()
     {
+        // JUCE's embedding of the plug-in's window answers a resize of it with a call posted for
+        // later, which holds the embedding itself: let every such call run before it goes.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         editor.reset();
         HostedPlugin::deliverPendingMessages();
     }
