@@ -617,12 +617,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = StateBlock::toXml (data, sizeInBytes);
+    auto xml = StateBlock::decode (data, sizeInBytes);
 
     if (xml == nullptr || ! StateBlock::isStateRoot (*xml))
         return;
 
-    StateBlock::dropNonFiniteParameterValues (*xml);
+    StateBlock::dropNonFiniteParameterValues (*xml, parameterIds);
 
     const juce::ScopedLock lock (stateLock);
     parameters.replaceState (juce::ValueTree::fromXml (*xml));

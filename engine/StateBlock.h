@@ -18,16 +18,24 @@ public:
     /** The block for a state tree. */
     static juce::MemoryBlock fromTree (const juce::ValueTree& tree);
 
-    /** The XML inside a block, or null when the block is too short, lacks the magic, carries a
-        length of zero or less, or holds text that does not parse. A length larger than the block
-        reads only what the block holds.
+    /** The XML inside a block: the one way in for every reader of state blocks (host state,
+        preset files, the Default preset, shared settings, A/B slots). Null when the block is too
+        short, lacks the magic, carries a length of zero or less, or holds text that the gate
+        (StateTextGate) refuses or that does not parse. A length larger than the block reads only
+        what the block holds. A null result means: change nothing.
     */
-    static std::unique_ptr<juce::XmlElement> toXml (const void* data, int sizeInBytes);
+    static std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes);
+    static std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& block);
 
-    /** Removes parameter values that are not finite numbers ("nan", "inf", out of float range),
-        so that those parameters take their defaults instead of carrying NaN into the audio.
+    /** The same as decode: the name that earlier callers use. */
+    static std::unique_ptr<juce::XmlElement> toXml (const void* data, int sizeInBytes) { return decode (data, sizeInBytes); }
+
+    /** Removes every "value" attribute that is not a finite number ("nan", "inf", out of float
+        range) from each child of the root that carries a parameter's id. The framework binds a
+        parameter to any child with its id, whatever its tag, so those parameters take their
+        defaults instead of carrying NaN into the audio.
     */
-    static void dropNonFiniteParameterValues (juce::XmlElement& state);
+    static void dropNonFiniteParameterValues (juce::XmlElement& state, const juce::StringArray& parameterIds);
 
     /** True when the XML's root is a state tree ("MRVT", ignoring letter case). */
     static bool isStateRoot (const juce::XmlElement& xml);
