@@ -5,10 +5,43 @@
 
 #include <string_view>
 
+namespace
+{
+bool holdsText (const juce::XmlElement& element)
+{
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+
+    return false;
+}
+
+void removeText (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeText (*child);
+}
+} // namespace
+
 juce::MemoryBlock StateBlock::fromXml (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (xml, block);
+
+    // Text inside a state is read by nothing, and the framework's single-line writer crashes on
+    // text before an element, which an appended entry can create: text is never written.
+    if (holdsText (xml))
+    {
+        juce::XmlElement withoutText (xml);
+        removeText (withoutText);
+        juce::AudioProcessor::copyXmlToBinary (withoutText, block);
+    }
+    else
+    {
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+    }
+
     return block;
 }
 

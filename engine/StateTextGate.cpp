@@ -1,5 +1,7 @@
 #include "engine/StateTextGate.h"
 
+#include "plugin/Identifiers.h"
+
 #include <cstdint>
 
 // What is refused, and why. Each case is a form that our writer never produces and that the
@@ -31,7 +33,8 @@
 //   per level, and a host's loading thread may have a small stack. A state has two levels.
 // - Numbers whose exponent or integer text overflows the framework's signed arithmetic
 //   (value="1e99999999999", value="-2147483648" read as an integer): undefined behaviour. This is
-//   checked on the parsed values, since character references can spell the digits.
+//   checked on the parsed values, since character references can spell the digits, and not on
+//   the preset name, which is the user's text and never read as a number.
 
 namespace
 {
@@ -349,59 +352,61 @@ private:
     size_t position = 0;
 };
 
-// The framework reads a decimal exponent into an int, skipping leading zeros, and adds the
-// count of integer digits beyond its precision; it reads an integer as unsigned digits that
-// wrap, then negates it as a signed number. Where a number starts depends on white space that
-// the C library's locale defines, so every place in the value where one could start counts.
+// The framework reads a number from the start of a text, after white space that the C
+// library's locale defines (non-ASCII characters included, to be safe). A decimal exponent goes
+// into an int, skipping leading zeros, plus the count of integer digits beyond its precision;
+// an integer is read as unsigned digits that wrap, then negated as a signed number.
 bool overflowsNumberParsing (std::string_view value)
 {
-    constexpr size_t longestDigitRun = 100000000;
+    size_t i = 0;
 
-    for (size_t i = 0; i < value.size(); ++i)
+    while (i < value.size() && (isSpace (value[i]) || (unsigned char) value[i] >= 0x80))
+        ++i;
+
+    const auto digitsFrom = [&] (size_t k)
     {
-        if (value[i] == 'e' || value[i] == 'E')
-        {
-            auto k = i + 1;
+        while (k < value.size() && isDigit (value[k]))
+            ++k;
 
-            if (k < value.size() && (value[k] == '-' || value[k] == '+'))
-                ++k;
+        return k;
+    };
 
-            while (k < value.size() && value[k] == '0')
-                ++k;
+    if (i < value.size() && value[i] == '-')
+    {
+        std::uint64_t wrapped = 0;
 
-            const auto start = k;
+        for (auto k = i + 1; k < value.size() && isDigit (value[k]); ++k)
+            wrapped = wrapped * 10u + (std::uint64_t) (value[k] - '0');
 
-            while (k < value.size() && isDigit (value[k]))
-                ++k;
-
-            if (k - start > 9)
-                return true;
-        }
-        else if (value[i] == '-')
-        {
-            std::uint64_t wrapped = 0;
-
-            for (auto k = i + 1; k < value.size() && isDigit (value[k]); ++k)
-                wrapped = wrapped * 10u + (std::uint64_t) (value[k] - '0');
-
-            if ((std::uint32_t) wrapped == 0x80000000u || wrapped == 0x8000000000000000u)
-                return true;
-        }
-        else if (isDigit (value[i]))
-        {
-            auto k = i;
-
-            while (k < value.size() && isDigit (value[k]))
-                ++k;
-
-            if (k - i > longestDigitRun)
-                return true;
-
-            i = k - 1;
-        }
+        if ((std::uint32_t) wrapped == 0x80000000u || wrapped == 0x8000000000000000u)
+            return true;
     }
 
-    return false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+        ++i;
+
+    const auto integerEnd = digitsFrom (i);
+
+    if (integerEnd - i > 100000000)
+        return true;
+
+    i = integerEnd;
+
+    if (i < value.size() && value[i] == '.')
+        i = digitsFrom (i + 1);
+
+    if (i >= value.size() || (value[i] != 'e' && value[i] != 'E'))
+        return false;
+
+    ++i;
+
+    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+        ++i;
+
+    while (i < value.size() && value[i] == '0')
+        ++i;
+
+    return digitsFrom (i) - i > 9;
 }
 } // namespace
 
@@ -412,7 +417,10 @@ bool StateTextGate::admitsText (std::string_view text)
 
 bool StateTextGate::admitsNumbers (const juce::XmlElement& element)
 {
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    // the preset name is typed by the user and never read as a number
+    const auto isText = element.getStringAttribute ("id").equalsIgnoreCase (StateIds::presetName);
+
+    for (int i = isText ? element.getNumAttributes() : 0; i < element.getNumAttributes(); ++i)
     {
         const auto& value = element.getAttributeValue (i);
         const std::string_view utf8 (value.toRawUTF8(), value.getNumBytesAsUTF8());
