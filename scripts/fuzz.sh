@@ -26,7 +26,9 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 stored_inputs() {
-    find "$stored/common" "$stored/$1" -type f 2> /dev/null | sort
+    local dirs=("$stored/common")
+    [ -d "$stored/$1" ] && dirs+=("$stored/$1")
+    find "${dirs[@]}" -type f | sort
 }
 
 if [ "${1:-}" = "--corpus" ]; then

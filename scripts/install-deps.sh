@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-inter
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

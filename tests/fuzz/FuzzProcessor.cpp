@@ -72,23 +72,43 @@ void FuzzProcessor::checkAudio (PluginProcessor& processor)
     }
 }
 
+namespace
+{
+// A parameter's child may keep the text it was loaded with (an out-of-range number, say) while
+// the parameter holds the clamped value: the values count, not their text.
+std::unique_ptr<juce::XmlElement> withoutParameterValues (const juce::MemoryBlock& block, const juce::StringArray& parameterIds)
+{
+    auto xml = StateBlock::decode (block);
+
+    if (xml == nullptr)
+        FuzzProcessor::fail ("the processor's own block is refused");
+
+    for (auto* child : xml->getChildIterator())
+        if (parameterIds.contains (child->getStringAttribute ("id")))
+            while (child->hasAttribute ("value"))
+                child->removeAttribute ("value");
+
+    return xml;
+}
+} // namespace
+
 void FuzzProcessor::checkStateRoundTrip (PluginProcessor& processor, PluginProcessor& other)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-
-    if (StateBlock::decode (saved) == nullptr)
-        fail ("the processor's own block is refused");
-
     other.setStateInformation (saved.getData(), (int) saved.getSize());
 
     juce::MemoryBlock again;
     other.getStateInformation (again);
 
-    if (again != saved)
+    for (const auto& id : processor.parameterIds)
+        if (processor.parameters.getRawParameterValue (id)->load() != other.parameters.getRawParameterValue (id)->load())
+            fail ("a saved block loads to different parameter values");
+
+    if (! withoutParameterValues (saved, processor.parameterIds)->isEquivalentTo (withoutParameterValues (again, processor.parameterIds).get(), false))
     {
         std::fprintf (stderr, "saved: %s\nagain: %s\n", (const char*) saved.getData() + 8, (const char*) again.getData() + 8);
-        fail ("a saved block loads to a different state");
+        fail ("a saved block loads to different settings");
     }
 
     // the editor and the preset manager read these settings as numbers

@@ -19,6 +19,12 @@ void removeText (juce::XmlElement& element)
         removeText (*child);
 }
 
+// juce::MemoryBlock's comparison hands memcmp a null pointer when both are empty
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 juce::MemoryBlock contentOf (const juce::File& file)
 {
     juce::MemoryBlock content;
@@ -50,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (before == nullptr)
     {
-        if (written != input)
+        if (! sameBytes (written, input))
             FuzzProcessor::fail ("a refused file was changed");
 
         return 0;
@@ -70,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! actual->isEquivalentTo (expected.get(), false))
         FuzzProcessor::fail ("the written file does not hold what was written");
 
-    if (StateBlock::fromXml (*after) != written)
+    if (! sameBytes (StateBlock::fromXml (*after), written))
         FuzzProcessor::fail ("the written file changes when it is written again");
 
     const auto value = SharedSettings::readEntry (written, StateIds::labels, StateIds::settingsGroup);
