@@ -3,6 +3,7 @@
 #include "engine/StateTextGate.h"
 #include "plugin/Identifiers.h"
 
+#include <set>
 #include <string_view>
 
 namespace
@@ -22,6 +23,29 @@ void removeText (juce::XmlElement& element)
 
     for (auto* child : element.getChildIterator())
         removeText (*child);
+}
+
+// Of two attributes with the same name, readers take the first, but the state tree writes the
+// last back: only the first is kept, so that a saved block holds what was loaded.
+void keepFirstOfEachAttribute (juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+    std::vector<std::pair<juce::String, juce::String>> kept;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (names.insert (element.getAttributeName (i)).second)
+            kept.emplace_back (element.getAttributeName (i), element.getAttributeValue (i));
+
+    if ((int) kept.size() < element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+
+        for (const auto& [name, value] : kept)
+            element.setAttribute (name, value);
+    }
+
+    for (auto* child : element.getChildIterator())
+        keepFirstOfEachAttribute (*child);
 }
 } // namespace
 
@@ -79,6 +103,7 @@ std::unique_ptr<juce::XmlElement> StateBlock::decode (const void* data, int size
     if (xml == nullptr || ! StateTextGate::admitsNumbers (*xml))
         return {};
 
+    keepFirstOfEachAttribute (*xml);
     return xml;
 }
 
@@ -89,38 +114,14 @@ std::unique_ptr<juce::XmlElement> StateBlock::decode (const juce::MemoryBlock& b
 
 void StateBlock::dropNonFiniteParameterValues (juce::XmlElement& state, const juce::StringArray& parameterIds)
 {
-    const auto namesAParameter = [&] (const juce::XmlElement& child)
-    {
-        for (int i = 0; i < child.getNumAttributes(); ++i)
-            if (child.getAttributeName (i) == "id" && parameterIds.contains (child.getAttributeValue (i)))
-                return true;
-
-        return false;
-    };
-
-    const auto isFinite = [] (const juce::String& text)
-    { return std::isfinite ((float) text.getDoubleValue()); };
-
     for (auto* child : state.getChildIterator())
     {
-        if (! namesAParameter (*child))
+        // decode leaves one attribute of each name: the id that binds, the value that is read
+        if (! parameterIds.contains (child->getStringAttribute ("id")) || ! child->hasAttribute ("value"))
             continue;
 
-        // The framework reads the first "value"; the others surface when it is removed.
-        juce::StringArray values;
-
-        for (int i = 0; i < child->getNumAttributes(); ++i)
-            if (child->getAttributeName (i) == "value")
-                values.add (child->getAttributeValue (i));
-
-        if (std::all_of (values.begin(), values.end(), isFinite))
-            continue;
-
-        while (child->hasAttribute ("value"))
+        if (! std::isfinite ((float) child->getStringAttribute ("value").getDoubleValue()))
             child->removeAttribute ("value");
-
-        if (isFinite (values[0]))
-            child->setAttribute ("value", values[0]);
     }
 }
 

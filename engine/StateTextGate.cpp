@@ -31,6 +31,10 @@
 //   by the C library's idea of a letter, which depends on the host's locale.
 // - Nesting deeper than maximumDepth: the parser, the tree conversion and the writer recurse once
 //   per level, and a host's loading thread may have a small stack. A state has two levels.
+// - More than maximumElements elements or maximumAttributes attributes on one element: the
+//   tree's conversion to XML appends each child by walking the list of the children before it
+//   and sets each attribute by walking the others, so a large block of tiny elements takes
+//   quadratic time on the host's thread. A state has a few dozen elements of two attributes.
 // - Numbers whose exponent or integer text overflows the framework's signed arithmetic
 //   (value="1e99999999999", value="-2147483648" read as an integer): undefined behaviour. This is
 //   checked on the parsed values, since character references can spell the digits, and not on
@@ -190,14 +194,20 @@ private:
         if (depth > StateTextGate::maximumDepth)
             return false;
 
+        if (++elements > StateTextGate::maximumElements)
+            return false;
+
         ++position; // '<'
         const auto tag = name();
 
         if (tag.empty())
             return false;
 
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
+            if (attributes > StateTextGate::maximumAttributes)
+                return false;
+
             skipSpace();
 
             if (startsWith ("/>"))
@@ -350,6 +360,7 @@ private:
 
     std::string_view text;
     size_t position = 0;
+    int elements = 0;
 };
 
 // The framework reads a number from the start of a text, after white space that the C

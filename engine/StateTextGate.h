@@ -15,6 +15,12 @@ public:
     /** Elements nested deeper than this are refused. */
     static constexpr int maximumDepth = 32;
 
+    /** Documents with more elements than this are refused. */
+    static constexpr int maximumElements = 4096;
+
+    /** Elements with more attributes than this are refused. */
+    static constexpr int maximumAttributes = 64;
+
     /** True when the UTF-8 text is a document of the admitted form. */
     static bool admitsText (std::string_view text);
 

@@ -168,6 +168,34 @@ TEST (StateTextGate, RefusesWhatTheFrameworkMishandles)
         EXPECT_FALSE (StateTextGate::admitsText (text)) << text;
 }
 
+TEST (StateTextGate, ElementsAndAttributesAreLimited)
+{
+    const auto manyElements = [] (int count)
+    {
+        std::string text = "<MRVT>";
+
+        for (int i = 1; i < count; ++i)
+            text += "<a/>";
+
+        return text + "</MRVT>";
+    };
+
+    const auto manyAttributes = [] (int count)
+    {
+        std::string text = "<MRVT";
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"\"";
+
+        return text + "/>";
+    };
+
+    EXPECT_TRUE (StateTextGate::admitsText (manyElements (StateTextGate::maximumElements)));
+    EXPECT_FALSE (StateTextGate::admitsText (manyElements (StateTextGate::maximumElements + 1)));
+    EXPECT_TRUE (StateTextGate::admitsText (manyAttributes (StateTextGate::maximumAttributes)));
+    EXPECT_FALSE (StateTextGate::admitsText (manyAttributes (StateTextGate::maximumAttributes + 1)));
+}
+
 TEST (StateTextGate, NestingIsLimited)
 {
     const auto nested = [] (int depth)
@@ -433,6 +461,8 @@ TEST_F (StateGate, ABlockSavedAfterAnAdmittedInputLoadsAgainWithTheSameValues)
         "<X id=\"vt_mrvolt_attack_sldr\" value=\"12\"/>trailing text<![CDATA[ignored]]></MRVT>",
         "<MRVT><EXTRA id=\"vt_k83_glbl_btn\" value=\"&#9;&#10;&#13;\r\n\"/><A><B><C/></B></A></MRVT>",
         "<MRVT><PARAM id=\"vt_mrvolt_ratio_sldr\" value=\"50\" base64:value=\"AAAA\"/></MRVT>",
+        // read as the first, written back as the last
+        "<MRVT><PARAM id=\"vt_mrvolt_os_btn\" value=\"0\" value=\"1\"/><EXTRA id=\"vt_k83_glbl_btn\" value=\"1\" value=\"2\"/></MRVT>",
     };
 
     for (const auto* text : inputs)
