@@ -25,17 +25,24 @@ juce::MemoryBlock blockOf (std::string_view text)
     return block;
 }
 
-/** Runs a job on a thread of its own; false when it has not finished within the time. A job
-    that hangs is left running: the test has failed and the process ends with it.
+/** Runs a job on a thread of its own and waits for it at most the given time. A job that hangs
+    cannot be stopped and goes on using the test's objects, so the test fails and the process
+    ends there.
 */
-bool finishesWithin (std::chrono::milliseconds limit, std::function<void()> job)
+void expectFinishesWithin (std::chrono::milliseconds limit, std::function<void()> job)
 {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     std::thread ([done, job = std::move (job)]
                  { job(); done->set_value(); })
         .detach();
-    return finished.wait_for (limit) == std::future_status::ready;
+
+    if (finished.wait_for (limit) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "did not finish within " << limit.count() << " ms";
+        std::fflush (stdout);
+        std::_Exit (1);
+    }
 }
 
 constexpr std::chrono::seconds oneSecond { 1 };
@@ -369,8 +376,8 @@ TEST_F (StateGate, FaultInputsThroughTheHostState)
         const auto before = stateOf (*processor);
         const auto block = blockOf (fault.text);
 
-        ASSERT_TRUE (finishesWithin (oneSecond, [&]
-                                     { processor->setStateInformation (block.getData(), (int) block.getSize()); }));
+        expectFinishesWithin (oneSecond, [&]
+                              { processor->setStateInformation (block.getData(), (int) block.getSize()); });
 
         if (fault.refused)
             EXPECT_EQ (stateOf (*processor), before);
@@ -392,10 +399,10 @@ TEST_F (StateGate, FaultInputsAsAPresetFile)
         const auto preset = home.presetRoot().getChildFile ("Drums/Fault" + StateIds::presetExtension);
         writeFile (preset, blockOf (fault.text));
 
-        ASSERT_TRUE (finishesWithin (oneSecond, [&]
-                                     {
+        expectFinishesWithin (oneSecond, [&]
+                              {
                                          const auto content = contentOf (preset);
-                                         processor->setStateInformation (content.getData(), (int) content.getSize()); }));
+                                         processor->setStateInformation (content.getData(), (int) content.getSize()); });
 
         EXPECT_EQ (stateOf (*processor) == before, fault.refused);
         expectFiniteParametersAndFlowingAudio (*processor);
@@ -411,8 +418,8 @@ TEST_F (StateGate, FaultInputsAsTheDefaultPresetLetANewInstanceConstruct)
         writeFile (defaultPreset(), block);
 
         std::unique_ptr<PluginProcessor> processor;
-        ASSERT_TRUE (finishesWithin (oneSecond, [&]
-                                     { processor = makeProcessor(); }));
+        expectFinishesWithin (oneSecond, [&]
+                              { processor = makeProcessor(); });
 
         EXPECT_EQ (contentOf (defaultPreset()), block); // only loaded, never rewritten
         EXPECT_EQ (processor->getStateProperty (StateIds::presetName, extra).toString(), "Invalid Tree!!");
@@ -431,11 +438,11 @@ TEST_F (StateGate, FaultInputsAsATopLevelPresetWhenSharedSettingsAreWritten)
         const auto block = blockOf (fault.text);
         writeFile (preset, block);
 
-        ASSERT_TRUE (finishesWithin (oneSecond, [&]
-                                     {
+        expectFinishesWithin (oneSecond, [&]
+                              {
                                          processor->setDefaultPresetProperty (2, StateIds::labels, extra);
                                          processor->setDefaultPresetProperty (1, StateIds::globalTheme, extra);
-                                         processor->getDefaultPresetProperty (StateIds::labels, extra); }));
+                                         processor->getDefaultPresetProperty (StateIds::labels, extra); });
 
         EXPECT_EQ (processor->getDefaultPresetProperty (StateIds::labels, extra).toString(), "2");
 
