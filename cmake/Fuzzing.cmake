@@ -1,6 +1,6 @@
-# MARVOLT_FUZZ=ON builds only the fuzz targets in tests/fuzz: clang's libFuzzer with
-# AddressSanitizer and UndefinedBehaviorSanitizer, in a build tree of its own (build/fuzz).
-# The engine and the few JUCE modules it needs are compiled once into one library.
+# MARVOLT_FUZZ=ON builds the fuzz targets in tests/fuzz: clang's libFuzzer with AddressSanitizer
+# and UndefinedBehaviorSanitizer. Everything in the tree is instrumented, the plug-in's shared
+# code with it, so that the targets run the very code the plug-in runs.
 if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message (FATAL_ERROR "The fuzz targets need clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
 endif()
@@ -11,5 +11,3 @@ endif()
 
 add_compile_options (-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 add_link_options (-fsanitize=address,undefined)
-
-add_subdirectory (tests/fuzz)
