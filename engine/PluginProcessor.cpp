@@ -717,12 +717,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = StateBlock::toXml (data, sizeInBytes);
+    auto xml = StateBlock::decode (data, sizeInBytes);
 
     if (xml == nullptr || ! StateBlock::isStateRoot (*xml))
         return;
 
-    StateBlock::dropNonFiniteParameterValues (*xml);
+    StateBlock::dropNonFiniteParameterValues (*xml, parameterIds);
 
     auto state = juce::ValueTree::fromXml (*xml);
     keepValuesOfUnlistedParameters (state, parameters, parameterIds);

@@ -28,7 +28,7 @@ juce::var SharedSettings::readEntry (const juce::MemoryBlock& fileContent, const
     if (fileContent.isEmpty())
         return -1;
 
-    const auto xml = StateBlock::toXml (fileContent.getData(), (int) fileContent.getSize());
+    const auto xml = StateBlock::decode (fileContent);
 
     if (xml == nullptr || ! StateBlock::isStateRoot (*xml))
         return StateIds::missingDefaultEntry;
@@ -98,7 +98,7 @@ void SharedSettings::write (const juce::var& value, const juce::String& id, cons
         if (! file.loadFileAsData (content))
             continue;
 
-        auto xml = StateBlock::toXml (content.getData(), (int) content.getSize());
+        auto xml = StateBlock::decode (content);
 
         if (xml == nullptr)
             continue;

@@ -10,6 +10,7 @@ packages=(
     libsleef-dev
     fonts-inter
     xvfb xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release build's tests
 # (unit, editor and VST3 host tests), then the in-process tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer, then every fuzz
+# target over its stored corpus.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -45,3 +46,6 @@ echo "== thread sanitizer"
 build_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVOLT_SANITIZE=thread
 cmake --build "$root/build/tsan" --target MarvoltTests -j "$jobs"
 ctest --test-dir "$root/build/tsan" --output-on-failure -L concurrency
+
+echo "== fuzz targets over their stored corpus"
+MARVOLT_BUILD_JOBS="$jobs" "$root/scripts/fuzz.sh" --corpus
