@@ -1,6 +1,7 @@
 #include "engine/PresetStore.h"
 
 #include "engine/StateBlock.h"
+#include "platform/AtomicFile.h"
 #include "platform/CommonDocuments.h"
 #include "platform/FileAttributes.h"
 #include "plugin/Identifiers.h"
@@ -80,7 +81,7 @@ juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File
     }
 
     const auto block = StateBlock::fromTree (state);
-    file.replaceWithData (block.getData(), block.getSize());
+    AtomicFile::replace (file, block);
 
     presets.add (file);
     return presets;

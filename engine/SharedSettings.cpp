@@ -1,6 +1,7 @@
 #include "engine/SharedSettings.h"
 
 #include "engine/StateBlock.h"
+#include "platform/AtomicFile.h"
 #include "plugin/Identifiers.h"
 
 namespace
@@ -107,6 +108,6 @@ void SharedSettings::write (const juce::var& value, const juce::String& id, cons
         writeEntry (*xml, value, id, type);
 
         const auto block = StateBlock::fromXml (*xml);
-        file.replaceWithData (block.getData(), block.getSize());
+        AtomicFile::replace (file, block);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/FileCopy.h"
 
+#include "platform/AtomicFile.h"
+
 bool FileCopy::copyOverwriting (const juce::File& source, const juce::File& target)
 {
     if (source == target)
@@ -13,5 +15,5 @@ bool FileCopy::copyOverwriting (const juce::File& source, const juce::File& targ
     if (! source.loadFileAsData (content))
         return false;
 
-    return target.replaceWithData (content.getData(), content.getSize());
+    return AtomicFile::replace (target, content);
 }

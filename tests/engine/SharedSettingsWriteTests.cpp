@@ -1,6 +1,7 @@
 #include "engine/SharedSettings.h"
 #include "engine/StateBlock.h"
 #include "helpers/ProcessorTest.h"
+#include "platform/AtomicFile.h"
 #include "plugin/Identifiers.h"
 
 // Writing a shared setting changes the entries that carry its key, wherever they stand among
@@ -83,4 +84,27 @@ TEST_F (SharedSettingsFiles, RewritingASettingThatIsNotTheLastEntryAddsNoDuplica
     EXPECT_EQ (labelEntries, 1);
     EXPECT_EQ (processor->getDefaultPresetProperty (StateIds::labels, "EXTRA").toString(), "3");
     EXPECT_EQ (processor->getDefaultPresetProperty (StateIds::globalTheme, "EXTRA").toString(), "1");
+}
+
+TEST_F (SharedSettingsFiles, AWriteThatCannotCompleteLeavesThePresetWholeAndTheNextOneLands)
+{
+    auto processor = makeProcessor();
+    processor->setDefaultPresetProperty (2, StateIds::labels, "EXTRA");
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (defaultPreset().loadFileAsData (before));
+
+    // a folder where the write's temporary file must go stops it, root or not
+    const auto blocker = AtomicFile::temporaryFileFor (defaultPreset());
+    ASSERT_TRUE (blocker.createDirectory());
+    processor->setDefaultPresetProperty (1, StateIds::labels, "EXTRA");
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (defaultPreset().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+
+    ASSERT_TRUE (blocker.deleteRecursively());
+    processor->setDefaultPresetProperty (1, StateIds::labels, "EXTRA");
+    EXPECT_EQ (processor->getDefaultPresetProperty (StateIds::labels, "EXTRA").toString(), "1");
+    EXPECT_FALSE (blocker.exists());
 }
