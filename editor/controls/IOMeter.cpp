@@ -58,7 +58,7 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
         detector->updateCoefficients();
     }
 
-    stale.reserve ((size_t) maxStaleParts + 1);
+    stale.reserve (1);
     face = Artwork::image ("meter_face_png");
     bypassedFace = Artwork::image ("meter_face_bypassed_png");
     drawFacesAtSize();
@@ -327,19 +327,6 @@ void IOMeter::repaintPart (juce::Rectangle<int> area)
     if (area.isEmpty())
         return;
 
-    // Kept apart (an overlap would blend twice) and to a few rectangles in the storage they
-    // have, so that a poll allocates nothing.
-    for (auto i = stale.size(); i > 0; --i)
-    {
-        if (stale[i - 1].intersects (area) || stale.size() >= (size_t) maxStaleParts)
-        {
-            area = area.getUnion (stale[i - 1]);
-            stale.erase (stale.begin() + (std::ptrdiff_t) (i - 1));
-            i = stale.size() + 1;
-        }
-    }
-
-    stale.push_back (area);
     repaint (area);
 }
 

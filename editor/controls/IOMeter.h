@@ -133,12 +133,11 @@ private:
     bool inputRmsRed = false, outputRmsRed = false, inputPeakRed = false, outputPeakRed = false;
     bool paintedBypassed = false;
 
-    // the opaque meter painted once per change, so that a repaint is one copy; stale holds
-    // the parts that changed since it was last brought up to date
+    // face, arc and needles of the opaque meter, so that a repaint copies one picture; stale
+    // holds the parts a paint brings up to date
     juce::Image composite;
     std::vector<juce::Rectangle<int>> stale;
     bool compositeBypassed = false, compositeWhole = true;
-    static constexpr int maxStaleParts = 8;
 
     // layout, set by resized()
     juce::Rectangle<float> dialArea, arcArea, inputLedArea, outputLedArea;
