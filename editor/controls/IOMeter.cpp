@@ -58,6 +58,7 @@ IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier 
         detector->updateCoefficients();
     }
 
+    stale.reserve (1);
     face = Artwork::image ("meter_face_png");
     bypassedFace = Artwork::image ("meter_face_bypassed_png");
     drawFacesAtSize();
@@ -91,6 +92,7 @@ void IOMeter::loadImages()
 
     ledChanges.reset (ledFrameCount);
     sizeFrames();
+    compositeWhole = true;
     repaint();
 }
 
@@ -136,6 +138,7 @@ void IOMeter::resized()
 
     drawFacesAtSize();
     sizeFrames();
+    compositeWhole = true;
 
     font = juce::Font (14.0f);
     font.setHorizontalScale (0.8f);
@@ -147,6 +150,7 @@ void IOMeter::setBackdrop (const juce::Image& behind)
 {
     backdrop = behind;
     drawFacesAtSize();
+    compositeWhole = true;
 }
 
 void IOMeter::drawFacesAtSize()
@@ -282,10 +286,10 @@ void IOMeter::repaintChanges()
                               .getUnion (inputNeedleChanges.changedArea (dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame));
 
         if (! dial.isEmpty())
-            repaint (dial);
+            repaintPart (dial);
 
-        ledChanges.repaint (*this, inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame);
-        ledChanges.repaint (*this, outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame);
+        repaintPart (ledChanges.changedArea (inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame));
+        repaintPart (ledChanges.changedArea (outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame));
     }
 
     const auto numberChange = [&] (float before, float now, juce::String& text, bool& red, bool nowRed, juce::Rectangle<int> area)
@@ -301,7 +305,7 @@ void IOMeter::repaintChanges()
         }
 
         if (changed && ! whole)
-            repaint (area);
+            repaintPart (area);
     };
 
     numberChange (painted.inputRms, reading.inputRms, inputRmsText, inputRmsRed, reading.inputRms >= hotLevel, inputRmsArea);
@@ -312,12 +316,85 @@ void IOMeter::repaintChanges()
     painted = reading;
 
     if (whole)
+    {
+        compositeWhole = true;
         repaint();
+    }
+}
+
+void IOMeter::repaintPart (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return;
+
+    repaint (area);
+}
+
+bool IOMeter::composites() const
+{
+    return isOpaque() && arcSized.blends() && outputNeedleSized.blends() && inputNeedleSized.blends();
+}
+
+void IOMeter::refreshComposite (bool bypassed)
+{
+    if (! composite.isValid() || composite.getBounds() != getLocalBounds())
+    {
+        composite = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+        compositeWhole = true;
+    }
+
+    if (bypassed != compositeBypassed)
+        compositeWhole = true;
+
+    if (compositeWhole)
+    {
+        stale.clear();
+        stale.push_back (getLocalBounds());
+    }
+
+    compositeWhole = false;
+    compositeBypassed = bypassed;
+
+    if (stale.empty())
+        return;
+
+    juce::RectangleList<int> parts;
+
+    for (const auto& part : stale)
+        parts.addWithoutMerging (part);
+
+    juce::Graphics g (composite);
+    g.reduceClipRegion (parts);
+    paintDial (g, bypassed, &stale);
+    stale.clear();
 }
 
 void IOMeter::paint (juce::Graphics& g)
 {
     const auto bypassed = processor.bypass.load() != 0.0f;
+
+    if (PixelCopy::drawsUnscaled (g) && composites())
+    {
+        // The whole clip from the current reading: what a poll asked for is not always all that
+        // the window shows changed.
+        stale.clear();
+        stale.push_back (g.getClipBounds());
+        refreshComposite (bypassed);
+        g.setOpacity (1.0f);
+        PixelCopy::draw (g, composite, {});
+    }
+    else
+    {
+        stale.clear();
+        compositeWhole = true;
+        paintDial (g, bypassed, nullptr);
+    }
+
+    paintReadouts (g, bypassed);
+}
+
+void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juce::Rectangle<int>>* blendedParts)
+{
     g.setOpacity (1.0f);
 
     if (PixelCopy::drawsUnscaled (g))
@@ -325,13 +402,31 @@ void IOMeter::paint (juce::Graphics& g)
     else if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
         g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
+    if (blendedParts != nullptr)
+    {
+        // Straight into the pixels: most of each needle's rectangle is fully clear.
+        juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);
+
+        for (const auto& part : *blendedParts)
+        {
+            arcSized.blendInto (pixels, reading.arcFrame, part);
+            outputNeedleSized.blendInto (pixels, reading.outputNeedleFrame, part);
+            inputNeedleSized.blendInto (pixels, reading.inputNeedleFrame, part);
+        }
+    }
+    else
+    {
+        arcSized.draw (g, reading.arcFrame);
+        outputNeedleSized.draw (g, reading.outputNeedleFrame);
+        inputNeedleSized.draw (g, reading.inputNeedleFrame);
+    }
+}
+
+void IOMeter::paintReadouts (juce::Graphics& g, bool bypassed)
+{
+    // Drawn where they are shown rather than into the composite: stretched and dimmed, their
+    // pixels depend on the position in the window by a rounding level.
     g.setFont (font);
-    g.setColour (juce::Colours::white);
-
-    arcSized.draw (g, reading.arcFrame);
-    outputNeedleSized.draw (g, reading.outputNeedleFrame);
-    inputNeedleSized.draw (g, reading.inputNeedleFrame);
-
     const auto opacity = bypassed ? bypassedTextOpacity : activeTextOpacity;
     const auto drawNumber = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Colour colour)
     {

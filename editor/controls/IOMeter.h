@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 class PluginProcessor;
 
@@ -92,6 +93,11 @@ private:
     void follow (HeldNumber& number, float value);
     void moveNeedles();
     void repaintChanges();
+    void repaintPart (juce::Rectangle<int> area);
+    void paintDial (juce::Graphics&, bool bypassed, const std::vector<juce::Rectangle<int>>* blendedParts);
+    void paintReadouts (juce::Graphics&, bool bypassed);
+    bool composites() const;
+    void refreshComposite (bool bypassed);
     void drawFacesAtSize();
     void sizeFrames();
 
@@ -126,6 +132,12 @@ private:
     juce::String inputRmsText, outputRmsText, inputPeakText, outputPeakText;
     bool inputRmsRed = false, outputRmsRed = false, inputPeakRed = false, outputPeakRed = false;
     bool paintedBypassed = false;
+
+    // face, arc and needles of the opaque meter, so that a repaint copies one picture; stale
+    // holds the parts a paint brings up to date
+    juce::Image composite;
+    std::vector<juce::Rectangle<int>> stale;
+    bool compositeBypassed = false, compositeWhole = true;
 
     // layout, set by resized()
     juce::Rectangle<float> dialArea, arcArea, inputLedArea, outputLedArea;

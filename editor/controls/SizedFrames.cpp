@@ -122,3 +122,46 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
     g.setOpacity (opacity);
     g.drawImage (source->getReference (index), area, juce::RectanglePlacement::stretchToFit);
 }
+
+bool SizedFrames::blends() const
+{
+    if (source == nullptr || source->isEmpty())
+        return true;
+
+    if (pieces.size() != source->size())
+        return false;
+
+    for (const auto& piece : pieces)
+        if (piece.pixels.isValid() && piece.pixels.getFormat() != juce::Image::ARGB)
+            return false;
+
+    return true;
+}
+
+void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const
+{
+    if (! juce::isPositiveAndBelow (index, pieces.size()))
+        return;
+
+    const auto& piece = pieces.getReference (index);
+
+    if (! piece.pixels.isValid())
+        return;
+
+    const auto part = (piece.pixels.getBounds() + piece.topLeft).getIntersection (clip).getIntersection ({ target.width, target.height });
+
+    if (part.isEmpty())
+        return;
+
+    const juce::Image::BitmapData pixels (piece.pixels, juce::Image::BitmapData::readOnly);
+
+    for (int y = part.getY(); y < part.getBottom(); ++y)
+    {
+        const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (part.getX() - piece.topLeft.x, y - piece.topLeft.y));
+        auto* to = target.getPixelPointer (part.getX(), y);
+
+        for (int x = 0; x < part.getWidth(); ++x, ++from, to += target.pixelStride)
+            if (from->getNativeARGB() != 0)
+                reinterpret_cast<juce::PixelRGB*> (to)->blend (*from);
+    }
+}

@@ -27,6 +27,15 @@ public:
     */
     void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
 
+    /** True when blendInto() gives what draw() at full opacity gives for every frame. */
+    bool blends() const;
+
+    /** Blends frame index over an RGB image, inside clip only, as the renderer blends a
+        premultiplied ARGB image drawn unscaled at full opacity; pixels that are all zero are
+        skipped (a resampled clear pixel can still carry a level of colour).
+    */
+    void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const;
+
     /** The most memory rendered frames of one strip may take. */
     static constexpr size_t budgetBytes = 24u << 20;
 

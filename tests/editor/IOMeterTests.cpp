@@ -422,3 +422,71 @@ TEST_F (IOMeterTest, ThemeReloadsReplaceTheFrames)
     ASSERT_EQ (frames.size(), 35);
     EXPECT_EQ (frames[34].getBounds(), juce::Rectangle<int> (0, 0, 26, 180));
 }
+
+TEST_F (IOMeterTest, WithABackdropItShowsWhatTheSeeThroughMeterShowsOverIt)
+{
+    // A second meter on the same levels, without a backdrop, drawn over it.
+    IOMeter seeThrough (*processor, inRms.supplier(), inPeak.supplier(), outRms.supplier(), outPeak.supplier());
+    seeThrough.stopTimer (IOMeter::pollTimer);
+
+    for (auto* m : { meter.get(), &seeThrough })
+    {
+        m->themeFlag = 1;
+        m->loadImages();
+    }
+
+    for (const auto width : { 285, 400, 570 })
+    {
+        SCOPED_TRACE (width);
+        const auto height = width * 256 / 482;
+        juce::Image backdrop (juce::Image::RGB, width, height, true);
+        {
+            juce::Graphics g (backdrop);
+            g.setGradientFill ({ juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::orange, (float) width, (float) height, false });
+            g.fillAll();
+        }
+
+        for (auto* m : { meter.get(), &seeThrough })
+            m->setBounds (0, 0, width, height);
+
+        meter->setBackdrop (backdrop);
+        ASSERT_TRUE (meter->isOpaque());
+
+        const auto expectSame = [&] (const char* state)
+        {
+            SCOPED_TRACE (state);
+            auto expected = backdrop.convertedToFormat (juce::Image::ARGB);
+            {
+                juce::Graphics g (expected);
+                seeThrough.paintEntireComponent (g, false);
+            }
+            EXPECT_TRUE (EditorTest::samePixels (EditorTest::render (*meter), expected));
+        };
+
+        // Each step repaints only what moved, so each render after the first brings the
+        // meter's own picture up to date in parts.
+        const auto pollBoth = [&] (int times)
+        {
+            for (int i = 0; i < times; ++i)
+                for (auto* m : { meter.get(), &seeThrough })
+                    m->timerCallback (IOMeter::pollTimer);
+        };
+
+        setAll (-60.0f);
+        pollBoth (40);
+        expectSame ("at rest");
+
+        for (const auto level : { -20.0f, -5.0f, 2.0f, -30.0f })
+        {
+            setAll (level);
+            pollBoth (2);
+            expectSame ("moving");
+        }
+
+        setValue (*processor, ParamIds::bypass, 1.0f);
+        pollBoth (1);
+        expectSame ("bypassed");
+        setValue (*processor, ParamIds::bypass, 0.0f);
+        pollBoth (1);
+    }
+}
