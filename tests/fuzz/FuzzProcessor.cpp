@@ -31,6 +31,26 @@ std::unique_ptr<PluginProcessor> FuzzProcessor::make()
     return processor;
 }
 
+FuzzProcessor::Instances& FuzzProcessor::instances()
+{
+    // never destroyed: see initialise
+    static auto* shared = []
+    {
+        auto* made = new Instances();
+        made->processor->getStateInformation (made->initialState);
+        return made;
+    }();
+
+    return *shared;
+}
+
+void FuzzProcessor::resetInstances()
+{
+    auto& [processor, other, initialState] = instances();
+    processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
+    other->setStateInformation (initialState.getData(), (int) initialState.getSize());
+}
+
 void FuzzProcessor::fail (const char* reason)
 {
     std::fprintf (stderr, "fuzz check failed: %s\n", reason);

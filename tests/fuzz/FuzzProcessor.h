@@ -20,6 +20,20 @@ public:
     /** A new processor, prepared for playback at 48 kHz in blocks of blockSize. */
     static std::unique_ptr<PluginProcessor> make();
 
+    /** Two processors kept for the whole run, and the state the first one was made with. */
+    struct Instances
+    {
+        std::unique_ptr<PluginProcessor> processor = make();
+        std::unique_ptr<PluginProcessor> other = make();
+        juce::MemoryBlock initialState;
+    };
+
+    /** The run's instances, made on the first call (after initialise) and never destroyed. */
+    static Instances& instances();
+
+    /** Puts both instances back into the state they were made with, so every input starts alike. */
+    static void resetInstances();
+
     /** Aborts unless every parameter is a finite value inside its range. */
     static void checkParameters (PluginProcessor& processor);
 

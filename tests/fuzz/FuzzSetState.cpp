@@ -2,27 +2,10 @@
 
 // Arbitrary bytes as the host hands them to setStateInformation.
 
-namespace
-{
-struct Instances
-{
-    std::unique_ptr<PluginProcessor> processor = FuzzProcessor::make();
-    std::unique_ptr<PluginProcessor> other = FuzzProcessor::make();
-    juce::MemoryBlock initialState;
-};
-
-Instances& instances()
-{
-    // never destroyed: see FuzzProcessor::initialise
-    static auto* shared = new Instances();
-    return *shared;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzProcessor::initialise();
-    instances().processor->getStateInformation (instances().initialState);
+    FuzzProcessor::instances();
     return 0;
 }
 
@@ -31,15 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return -1;
 
-    auto& [processor, other, initialState] = instances();
+    auto& run = FuzzProcessor::instances();
 
     // every input starts from the same state
-    processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
-    other->setStateInformation (initialState.getData(), (int) initialState.getSize());
-    processor->setStateInformation (data, (int) size);
+    FuzzProcessor::resetInstances();
+    run.processor->setStateInformation (data, (int) size);
 
-    FuzzProcessor::checkParameters (*processor);
-    FuzzProcessor::checkStateRoundTrip (*processor, *other);
-    FuzzProcessor::checkAudio (*processor);
+    FuzzProcessor::checkParameters (*run.processor);
+    FuzzProcessor::checkStateRoundTrip (*run.processor, *run.other);
+    FuzzProcessor::checkAudio (*run.processor);
     return 0;
 }
