@@ -42,6 +42,10 @@ cmake --build "$root/build/asan" --target MarvoltTests -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build/asan" --output-on-failure -L sanitized
 
+# The editor opened and closed, also while audio runs, must leave nothing of ours behind.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/leak-suppressions.txt" \
+    "$root/build/asan/tests/MarvoltTests" --gtest_filter='EditorLifecycle*:EditorConcurrency*:MainPanel*'
+
 echo "== thread sanitizer"
 build_tree tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVOLT_SANITIZE=thread
 cmake --build "$root/build/tsan" --target MarvoltTests -j "$jobs"
