@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "helpers/HangWatchdog.h"
 #include "helpers/Screenshot.h"
 #include "presets/PresetTreeTest.h"
 #include "presets/browser/DragDescriptions.h"
@@ -247,6 +248,32 @@ TEST_F (TreeDragAndDropTest, AFolderCopyThatFailsHalfWayLeavesNothingBehind)
     EXPECT_EQ (folder ("Pads").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
     EXPECT_EQ (folder ("Pads").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no partial copy either";
     EXPECT_EQ (contentOf (kick), "kick bytes");
+}
+
+TEST_F (TreeDragAndDropTest, AFolderDroppedOntoALinkToItselfFailsAtOnceAndLeavesItAsItWas)
+{
+    // a folder of a real size: a copy into itself copies all of it again on every level
+    for (int i = 0; i < 40; ++i)
+        writePreset (folder ("Drums"), "Hit " + juce::String (i), "hit bytes");
+
+    ASSERT_EQ (::symlink ("Drums", folder ("Drums link").getFullPathName().toRawUTF8()), 0);
+    fixture->rebuild();
+    const auto before = folder ("Drums").findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+
+    for (const auto copy : { true, false })
+    {
+        closeAlerts();
+        {
+            const auto shift = copy ? std::make_unique<ShiftHeld>() : nullptr;
+            HangWatchdog watchdog;
+            item ("Drums link").itemDropped (dir ("Drums"), 0);
+            EXPECT_TRUE (watchdog.returnedInTime()) << "copy " << copy;
+        }
+
+        EXPECT_EQ (alertTexts(), juce::StringArray (copy ? "Copy Folder. Copy failed. Check permissions or disk." : "Move Folder. Move failed. Check permissions or disk."));
+        EXPECT_EQ (folder ("Drums").findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), before) << "copy " << copy;
+        EXPECT_EQ (contentOf (kick), "kick bytes");
+    }
 }
 
 TEST_F (TreeDragAndDropTest, ImportCopiesWhatIsNewAndReportsTheRestOnce)
