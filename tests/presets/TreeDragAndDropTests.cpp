@@ -6,7 +6,9 @@
 #include "presets/browser/PresetFileOperations.h"
 #include "presets/browser/TreeRefresh.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -360,4 +362,69 @@ TEST (PresetFileOperations, NeverReplaceWhatStandsAtTheTarget)
     EXPECT_FALSE (PresetFileOperations::move (folder.getChildFile ("One"), folder.getChildFile ("Two")));
     EXPECT_TRUE (folder.getChildFile ("One/x").isDirectory());
     EXPECT_FALSE (folder.getChildFile ("Two/x").exists());
+}
+
+namespace
+{
+/** Lets no file grow beyond a size while it lives, as a full disk would stop a write part-way;
+    the signal the limit raises is ignored, so the write fails with EFBIG instead.
+*/
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ok = setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool ok = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+TEST_F (TreeDragAndDropTest, ACopyOrImportWhoseWriteStopsPartWayLeavesNoPresetAndSaysSo)
+{
+    // bigger than the limit below, as a preset on a full disk is bigger than the room left
+    const auto bigContent = juce::String::repeatedString ("state ", 8000);
+    const auto big = writePreset (folder ("Drums"), "Big", bigContent);
+    const auto bigOutside = writePreset (home.documents().getChildFile ("Downloads"), "Big", bigContent);
+    const auto listing = [this]
+    { return root.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(); };
+    const auto before = listing();
+
+    {
+        const ScopedFileSizeLimit limit (16 * 1024);
+        ASSERT_TRUE (limit.ok);
+
+        EXPECT_FALSE (PresetFileOperations::copyFile (big, folder ("Keys/Big.MarvoltPreset")));
+        EXPECT_FALSE (PresetFileOperations::copyFolder (folder ("Drums"), folder ("Keys/Drums")));
+
+        {
+            const ShiftHeld copying;
+            item ("Pads").itemDropped (files ({ big }), 0);
+        }
+
+        item ("Keys").filesDropped ({ bigOutside.getFullPathName() }, 0);
+    }
+
+    EXPECT_EQ (alertTexts(), juce::StringArray ({ "Copy Preset. Some files could not be copied.", "Import Preset. Some files could not be copied." }));
+    EXPECT_EQ (listing(), before) << "no truncated preset and no partial file anywhere";
+    EXPECT_TRUE (contentOf (big) == bigContent);
+
+    // with room again, the same copy works
+    EXPECT_TRUE (PresetFileOperations::copyFile (big, folder ("Keys/Big.MarvoltPreset")));
+    EXPECT_TRUE (contentOf (folder ("Keys/Big.MarvoltPreset")) == bigContent);
 }
