@@ -45,7 +45,7 @@ bool FileCopy::copyFolderContents (const juce::File& source, const juce::File& t
 
 bool FileCopy::copyEntry (const juce::File& source, const juce::File& target)
 {
-    if (FileAttributes::exists (target) || FileAttributes::kindOf (target) != FileAttributes::Kind::missing)
+    if (FileAttributes::kindOf (target) != FileAttributes::Kind::missing)
         return false;
 
     switch (FileAttributes::kindOf (source))

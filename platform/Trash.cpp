@@ -15,11 +15,12 @@ namespace
 {
 constexpr mode_t privateFolderMode = 0700;
 
-bool deviceOf (const juce::File& entry, dev_t& device)
+bool deviceOf (const juce::File& entry, dev_t& device, bool followLink = false)
 {
     struct stat info;
+    const auto path = entry.getFullPathName().toRawUTF8();
 
-    if (::lstat (entry.getFullPathName().toRawUTF8(), &info) != 0)
+    if ((followLink ? ::stat (path, &info) : ::lstat (path, &info)) != 0)
         return false;
 
     device = info.st_dev;
@@ -34,15 +35,16 @@ juce::File nearestExisting (juce::File file)
     return file;
 }
 
-// A trash folder must be a real folder that is ours: a link planted there could send the
-// trashed files anywhere.
-bool isOwnFolder (const juce::File& folder)
+// A trash folder must be a real folder that is ours: a link planted in a shared place could
+// send the trashed files anywhere. Only the home trash itself, the user's own, may be a link.
+bool isOwnFolder (const juce::File& folder, bool followLink = false)
 {
     struct stat info;
-    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
+    const auto path = folder.getFullPathName().toRawUTF8();
+    return (followLink ? ::stat (path, &info) : ::lstat (path, &info)) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
 }
 
-bool makeOwnFolder (const juce::File& folder)
+bool makeOwnFolder (const juce::File& folder, bool followLink = false)
 {
     if (FileAttributes::kindOf (folder) == FileAttributes::Kind::missing)
     {
@@ -55,12 +57,12 @@ bool makeOwnFolder (const juce::File& folder)
             return false;
     }
 
-    return isOwnFolder (folder);
+    return isOwnFolder (folder, followLink);
 }
 
-bool prepareTrash (const juce::File& trash)
+bool prepareTrash (const juce::File& trash, bool isHomeTrash)
 {
-    return makeOwnFolder (trash) && makeOwnFolder (trash.getChildFile ("files")) && makeOwnFolder (trash.getChildFile ("info"));
+    return makeOwnFolder (trash, isHomeTrash) && makeOwnFolder (trash.getChildFile ("files")) && makeOwnFolder (trash.getChildFile ("info"));
 }
 
 // The trash info's paths are URLs: every byte but the unreserved ones and "/" is escaped.
@@ -172,7 +174,7 @@ bool renameIntoTrash (const juce::File& trash, const juce::File& entry, const ju
 {
     juce::File infoFile, trashedEntry;
 
-    if (! prepareTrash (trash) || ! claimName (trash, entry, recordedPathOf (entry, topDirectory), infoFile, trashedEntry))
+    if (! prepareTrash (trash, topDirectory == juce::File()) || ! claimName (trash, entry, recordedPathOf (entry, topDirectory), infoFile, trashedEntry))
         return false;
 
     if (FileMove::renameWithoutReplacing (entry, trashedEntry))
@@ -197,7 +199,7 @@ bool copyIntoTrash (const juce::File& trash, const juce::File& entry)
 {
     juce::File infoFile, trashedEntry;
 
-    if (! prepareTrash (trash) || ! claimName (trash, entry, entry.getFullPathName(), infoFile, trashedEntry))
+    if (! prepareTrash (trash, true) || ! claimName (trash, entry, entry.getFullPathName(), infoFile, trashedEntry))
         return false;
 
     if (! FileCopy::copyEntry (entry, trashedEntry))
@@ -262,7 +264,7 @@ bool Trash::moveToTrash (const juce::File& entry)
         return false;
 
     const auto home = homeTrash();
-    const auto homeIsHere = deviceOf (nearestExisting (home), homeDevice) && homeDevice == entryDevice;
+    const auto homeIsHere = deviceOf (nearestExisting (home), homeDevice, true) && homeDevice == entryDevice;
 
     if (homeIsHere ? renameIntoTrash (home, entry, {}) : renameIntoTopDirectoryTrash (entry, entryDevice))
         return true;

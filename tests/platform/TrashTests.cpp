@@ -193,6 +193,20 @@ TEST_F (TrashTest, AFolderGoesWholeIntoTheHomeTrashWithItsRestoreInformation)
     expectOutsideUntouched();
 }
 
+TEST_F (TrashTest, AHomeTrashThatIsALinkOfTheUsersOwnIsUsed)
+{
+    const auto data = home.home().getChildFile ("data");
+    const auto realTrash = home.home().getChildFile ("Trash elsewhere");
+    ASSERT_TRUE (data.createDirectory() && realTrash.createDirectory());
+    ASSERT_TRUE (realTrash.createSymbolicLink (data.getChildFile ("Trash"), false));
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", data.getFullPathName());
+
+    const auto preset = presets.getChildFile ("Lead.MarvoltPreset");
+    ASSERT_TRUE (presets.createDirectory() && preset.replaceWithText ("lead"));
+    ASSERT_TRUE (Trash::moveToTrash (preset));
+    EXPECT_EQ (realTrash.getChildFile ("files/Lead.MarvoltPreset").loadFileAsString(), "lead");
+}
+
 TEST_F (TrashTest, FromAnotherFileSystemTheFolderIsCopiedWholeIntoTheHomeTrashOrLandsInItsOwnTrash)
 {
     const ShmFolder shm;
