@@ -276,6 +276,10 @@ TEST_F (BrowserOrganising, WhenNoTrashCanTakeItADeleteSaysSoAndDeletesNothing)
     click (manager->deletePanel.confirmButton);
     pumpMessages (50);
 
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            saveScreenshot (alert->createComponentSnapshot (alert->getLocalBounds()), "browser-trash-refused");
+
     EXPECT_TRUE (kick.existsAsFile());
     EXPECT_TRUE (root().getChildFile ("Drums/Kicks/808.MarvoltPreset").existsAsFile());
     ASSERT_EQ (alerts.alerts.size(), 2u);
