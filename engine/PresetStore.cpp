@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CommonDocuments.h"
 #include "platform/FileAttributes.h"
+#include "platform/RegularFileReader.h"
 #include "plugin/Identifiers.h"
 
 namespace
@@ -54,7 +55,8 @@ void PresetStore::refreshPresetList (juce::AudioProcessor& processor)
 
         juce::MemoryBlock block;
 
-        if (file.loadFileAsData (block))
+        // a pipe or a device in the Default's place is refused, never waited on or read for ever
+        if (RegularFileReader::read (file, block))
             processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 }
@@ -69,7 +71,9 @@ juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File
         return presets;
 
     const auto file = presetFolder.getChildFile (defaultPresetName + StateIds::presetExtension);
-    file.create();
+
+    // the folder only: the file comes into being whole, in the one atomic write below
+    presetFolder.createDirectory();
 
     juce::ValueTree state;
 

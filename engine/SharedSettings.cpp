@@ -2,6 +2,7 @@
 
 #include "engine/StateBlock.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFileReader.h"
 #include "plugin/Identifiers.h"
 
 namespace
@@ -50,7 +51,7 @@ juce::var SharedSettings::read (const juce::String& id, const juce::String& type
 
     juce::MemoryBlock content;
 
-    if (! presets.getFirst().loadFileAsData (content))
+    if (! RegularFileReader::read (presets.getFirst(), content))
         return -1;
 
     return readEntry (content, id, type);
@@ -96,7 +97,8 @@ void SharedSettings::write (const juce::var& value, const juce::String& id, cons
     {
         juce::MemoryBlock content;
 
-        if (! file.loadFileAsData (content))
+        // anything but a regular file is left alone: it is neither read nor replaced
+        if (! RegularFileReader::read (file, content))
             continue;
 
         auto xml = StateBlock::decode (content);

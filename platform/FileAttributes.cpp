@@ -1,5 +1,9 @@
 #include "platform/FileAttributes.h"
 
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
 bool FileAttributes::exists (const juce::File& file)
 {
     return file.getFullPathName().isNotEmpty() && file.exists();
@@ -13,4 +17,31 @@ bool FileAttributes::isDirectory (const juce::File& file)
 bool FileAttributes::isHidden (const juce::File& file)
 {
     return file.getFileName().startsWithChar ('.');
+}
+
+FileAttributes::Kind FileAttributes::kindOf (const juce::File& entry, bool followLinks)
+{
+    struct stat info;
+    const auto path = entry.getFullPathName();
+
+    if (path.isEmpty() || (followLinks ? ::stat (path.toRawUTF8(), &info) : ::lstat (path.toRawUTF8(), &info)) != 0)
+        return Kind::missing;
+
+    if (S_ISLNK (info.st_mode))
+        return Kind::link;
+
+    if (S_ISDIR (info.st_mode))
+        return Kind::folder;
+
+    return S_ISREG (info.st_mode) ? Kind::file : Kind::other;
+}
+
+juce::String FileAttributes::realPath (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+
+    if (file.getFullPathName().isEmpty() || ::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+
+    return juce::String::fromUTF8 (resolved);
 }

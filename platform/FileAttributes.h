@@ -14,4 +14,21 @@ public:
 
     /** True when the name marks the entry as hidden: here, a name that starts with ".". */
     static bool isHidden (const juce::File& file);
+
+    enum class Kind
+    {
+        missing,
+        file,
+        folder,
+        link,
+        other
+    };
+
+    /** What stands at the path, asked of the entry itself unless links are to be followed. The
+        framework's own test takes a socket for a folder and a named pipe for a file.
+    */
+    static Kind kindOf (const juce::File& entry, bool followLinks = false);
+
+    /** The path with every link resolved, or an empty text when it cannot be resolved. */
+    static juce::String realPath (const juce::File& file);
 };

@@ -1,18 +1,83 @@
 #include "platform/FileMove.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
+
+namespace
+{
+std::atomic<bool> fallbackForced { false };
+
+// A hard link fails when anything stands at the target, so nothing is replaced; the source's
+// name goes only once the target's is there.
+bool moveFileByLink (const char* source, const char* target)
+{
+    if (::link (source, target) != 0)
+        return false;
+
+    if (::unlink (source) == 0)
+        return true;
+
+    ::unlink (target);
+    return false;
+}
+
+// Folders take no hard links. The empty folder claims the name (mkdir fails when anything is
+// there); a rename may replace only an empty folder, and this one is ours.
+bool moveFolderByClaim (const char* source, const char* target)
+{
+    if (::mkdir (target, 0700) != 0)
+        return false;
+
+    if (std::rename (source, target) == 0)
+        return true;
+
+    // something appeared inside meanwhile, or the rename is refused: the claim goes again
+    ::rmdir (target);
+    return false;
+}
+
+bool renameWithoutNoReplaceFlag (const char* source, const char* target)
+{
+    struct stat info;
+
+    if (::lstat (source, &info) != 0)
+        return false;
+
+    return S_ISDIR (info.st_mode) ? moveFolderByClaim (source, target) : moveFileByLink (source, target);
+}
+} // namespace
 
 bool FileMove::renameWithoutReplacing (const juce::File& source, const juce::File& target)
 {
     if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty())
         return false;
 
-    // the kernel checks for an existing target and renames in one step, so a file that
-    // appears at the target meanwhile is never overwritten
-    return renameat2 (AT_FDCWD, source.getFullPathName().toRawUTF8(), AT_FDCWD, target.getFullPathName().toRawUTF8(), RENAME_NOREPLACE) == 0;
+    const auto sourcePath = source.getFullPathName().toRawUTF8();
+    const auto targetPath = target.getFullPathName().toRawUTF8();
+
+    if (! fallbackForced.load())
+    {
+        // the kernel checks for an existing target and renames in one step, so a file that
+        // appears at the target meanwhile is never overwritten
+        if (renameat2 (AT_FDCWD, sourcePath, AT_FDCWD, targetPath, RENAME_NOREPLACE) == 0)
+            return true;
+
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+    }
+
+    return renameWithoutNoReplaceFlag (sourcePath, targetPath);
+}
+
+void FileMove::useFallbackForTesting (bool useFallback) noexcept
+{
+    fallbackForced = useFallback;
 }

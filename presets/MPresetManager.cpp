@@ -2,6 +2,8 @@
 
 #include "platform/CommonDocuments.h"
 #include "platform/PresetPath.h"
+#include "platform/RegularFileReader.h"
+#include "platform/Trash.h"
 #include "plugin/Identifiers.h"
 #include "presets/PresetFile.h"
 #include "presets/browser/PresetFileOperations.h"
@@ -110,7 +112,11 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
 
     listModel.listBox = &fileList;
 
-    favouritesSettings = std::make_unique<juce::PropertiesFile> (favouritesSettingsFile(), favouritesSettingsOptions());
+    // The settings file reads itself at once, and would wait for ever on a pipe: anything but
+    // a regular file there leaves the favourites without a store.
+    if (RegularFileReader::isAbsentOrReadable (favouritesSettingsFile()))
+        favouritesSettings = std::make_unique<juce::PropertiesFile> (favouritesSettingsFile(), favouritesSettingsOptions());
+
     listModel.favouritesSettings = favouritesSettings.get();
     listModel.loadFavourites();
 
@@ -1143,9 +1149,12 @@ void MPresetManager::deleteSelected()
         if (folder == juce::File())
             return;
 
-        // links inside are removed as links; what they point at is never touched
-        if (! folder.moveToTrash() && ! folder.deleteRecursively (false))
+        // nothing is ever deleted for good: what no trash can take stays where it is
+        if (! Trash::moveToTrash (folder))
+        {
+            showAlert ("Delete Folder", "The folder '" + folder.getFileName() + "' could not be moved to the trash. Nothing was deleted.");
             return;
+        }
 
         const auto parent = folder.getParentDirectory();
         listModel.rebuildFileList (parent);
@@ -1160,8 +1169,11 @@ void MPresetManager::deleteSelected()
     if (file == juce::File() || file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
         return;
 
-    if (! file.moveToTrash() && ! file.deleteFile())
+    if (! Trash::moveToTrash (file))
+    {
+        showAlert ("Delete Preset", "The preset '" + file.getFileNameWithoutExtension() + "' could not be moved to the trash. Nothing was deleted.");
         return;
+    }
 
     listModel.rebuildFileList (listModel.getFolder());
     fileList.updateContent();

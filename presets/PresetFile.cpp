@@ -1,6 +1,7 @@
 #include "presets/PresetFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFileReader.h"
 
 bool PresetFile::write (const juce::File& target, const juce::MemoryBlock& data)
 {
@@ -14,10 +15,5 @@ juce::File PresetFile::temporaryFileFor (const juce::File& target)
 
 juce::MemoryBlock PresetFile::read (const juce::File& file)
 {
-    juce::MemoryBlock block;
-
-    if (! file.loadFileAsData (block))
-        block.reset();
-
-    return block;
+    return RegularFileReader::read (file);
 }

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reading and writing preset files. A write never leaves a half-written preset behind: the
-    bytes go to a temporary file next to the target, reach the disk, and only then take the
-    target's place in one rename, so a failed or interrupted write leaves the old file whole.
+/** Reading and writing preset files, as the browser names them. Both are the platform
+    layer's: the write is AtomicFile's (a failed or interrupted write leaves the old file
+    whole), the read RegularFileReader's (regular files only, never waiting, bounded).
 */
 class PresetFile
 {
@@ -19,6 +19,6 @@ public:
     */
     static juce::File temporaryFileFor (const juce::File& target);
 
-    /** The whole file; an empty block when it cannot be read. */
+    /** The whole file; an empty block when it cannot be read or is no regular file. */
     static juce::MemoryBlock read (const juce::File& file);
 };

@@ -1,9 +1,14 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "editor/EditorTestSupport.h"
+#include "helpers/HangWatchdog.h"
 #include "helpers/Screenshot.h"
+#include "platform/FileAttributes.h"
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using PresetBrowserTest::centreOf;
 using PresetBrowserTest::pumpMessages;
@@ -119,6 +124,54 @@ TEST_F (BrowserNavigation, ArrowsAtEitherEndOfTheListStayAndLoadTheRowAgain)
     key (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_EQ (selectedPreset(), snare);
     EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::attack), 22.0f) << "the last row loaded again";
+}
+
+TEST_F (BrowserNavigation, APipeOrDeviceInTheListIsClickedKeyedAndSteppedToWithoutAHang)
+{
+    const auto planted = root().getChildFile ("Drums/Loud.MarvoltPreset");
+
+    for (const auto pipe : { true, false })
+    {
+        planted.deleteFile();
+        const auto path = planted.getFullPathName().toRawUTF8();
+        ASSERT_EQ (pipe ? ::mkfifo (path, 0644) : ::symlink ("/dev/zero", path), 0);
+        const auto pipeToUnblock = pipe ? planted : juce::File();
+
+        openBrowserAt (kick);
+        ASSERT_EQ (manager->listModel.rowOfFile (planted), 1) << "listed between Kick and Snare";
+        setValue (*processor, ParamIds::attack, 44.0f);
+
+        {
+            HangWatchdog watchdog (pipeToUnblock);
+            key (juce::KeyPress (juce::KeyPress::downKey));
+            EXPECT_TRUE (watchdog.returnedInTime()) << "key, pipe " << pipe;
+        }
+
+        EXPECT_EQ (selectedPreset(), planted);
+        EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::attack), 44.0f) << "nothing restored";
+
+        {
+            HangWatchdog watchdog (pipeToUnblock);
+            const auto row = manager->fileList.getRowPosition (1, true);
+            screen->click (screen->window().getLocalPoint (&manager->fileList, row.getCentre().toFloat()));
+            EXPECT_TRUE (watchdog.returnedInTime()) << "click, pipe " << pipe;
+        }
+
+        manager->loadPresetFile (kick);
+        {
+            HangWatchdog watchdog (pipeToUnblock);
+            screen->click (centreOf (manager->nextButton));
+            EXPECT_TRUE (watchdog.returnedInTime()) << "arrow, pipe " << pipe;
+        }
+
+        // the instance goes on: the next preset loads as always
+        EXPECT_EQ (selectedPreset(), planted);
+        screen->click (centreOf (manager->nextButton));
+        EXPECT_EQ (selectedPreset(), snare);
+        EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::attack), 22.0f);
+        EXPECT_EQ (FileAttributes::kindOf (planted), pipe ? FileAttributes::Kind::other : FileAttributes::Kind::link);
+        screen->click (centreOf (manager->presetNameButton));
+    }
 }
 
 TEST_F (BrowserNavigation, ReturnClosesTheBrowserFromTheListAndOnlyTogglesAFolderInTheTree)

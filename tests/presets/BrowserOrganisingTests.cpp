@@ -1,9 +1,12 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "editor/EditorTestSupport.h"
+#include "helpers/ScopedEnvironment.h"
 #include "helpers/Screenshot.h"
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
+
+#include <sys/stat.h>
 
 using PresetBrowserTest::AlertRecorder;
 using PresetBrowserTest::centreOf;
@@ -202,6 +205,7 @@ TEST_F (BrowserOrganising, ThePresetFolderItselfIsNeverRenamedOrDeleted)
 
 TEST_F (BrowserOrganising, DeletingAFolderPutsItInTheTrashAndSelectsItsParent)
 {
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
     const auto trash = home.home().getChildFile (".local/share/Trash/files");
     ASSERT_TRUE (trash.createDirectory());
     showFolder ("Drums/Kicks");
@@ -219,9 +223,11 @@ TEST_F (BrowserOrganising, DeletingAFolderPutsItInTheTrashAndSelectsItsParent)
     EXPECT_FALSE (manager->deletePanel.isVisible());
 }
 
-TEST_F (BrowserOrganising, WithoutATrashAConfirmedDeleteRemovesThePresetItself)
+TEST_F (BrowserOrganising, WithoutATrashFolderAConfirmedDeleteMakesOneAndPutsThePresetThere)
 {
-    ASSERT_FALSE (home.home().getChildFile (".local/share/Trash/files").exists());
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    const auto trash = home.home().getChildFile (".local/share/Trash");
+    ASSERT_FALSE (trash.exists());
     showFolder ("Drums");
     selectPreset (kick);
 
@@ -233,8 +239,55 @@ TEST_F (BrowserOrganising, WithoutATrashAConfirmedDeleteRemovesThePresetItself)
     click (manager->deleteButton);
     click (manager->deletePanel.confirmButton);
     EXPECT_FALSE (kick.exists());
+    EXPECT_TRUE (trash.getChildFile ("files/Kick.MarvoltPreset").existsAsFile()) << "in the trash, not gone";
+    EXPECT_TRUE (trash.getChildFile ("info/Kick.MarvoltPreset.trashinfo").existsAsFile());
     EXPECT_TRUE (snare.existsAsFile());
     EXPECT_EQ (manager->fileList.getSelectedRow (0), -1);
+}
+
+TEST_F (BrowserOrganising, WhenNoTrashCanTakeItADeleteSaysSoAndDeletesNothing)
+{
+    // no home trash can be made below a plain file, and the temporary folder's file system has
+    // its top at the system's root, where no trash is made
+    const auto plainFile = home.home().getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", plainFile.getChildFile ("data").getFullPathName());
+
+    struct stat systemRoot, temporary;
+    ASSERT_EQ (::stat ("/", &systemRoot), 0);
+    ASSERT_EQ (::stat (home.home().getFullPathName().toRawUTF8(), &temporary), 0);
+
+    if (systemRoot.st_dev != temporary.st_dev)
+        GTEST_SKIP() << "the temporary folder lies on a file system with a trash of its own";
+
+    AlertRecorder alerts;
+    showFolder ("Drums");
+    selectPreset (kick);
+    click (manager->deleteButton);
+    click (manager->deletePanel.confirmButton);
+    pumpMessages (50);
+    EXPECT_TRUE (kick.existsAsFile());
+    alerts.dismissAll(); // the alert is modal: OK first, as the user would
+
+    showFolder ("Drums/Kicks");
+    manager->fileList.deselectAllRows();
+    click (manager->deleteButton);
+    ASSERT_EQ (manager->deletePanel.getMessage(), "Delete folder 'Kicks'?");
+    click (manager->deletePanel.confirmButton);
+    pumpMessages (50);
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            saveScreenshot (alert->createComponentSnapshot (alert->getLocalBounds()), "browser-trash-refused");
+
+    EXPECT_TRUE (kick.existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("Drums/Kicks/808.MarvoltPreset").existsAsFile());
+    ASSERT_EQ (alerts.alerts.size(), 2u);
+    EXPECT_EQ (alerts.alerts[0].title, "Delete Preset");
+    EXPECT_EQ (alerts.alerts[0].message, "The preset 'Kick' could not be moved to the trash. Nothing was deleted.");
+    EXPECT_EQ (alerts.alerts[1].title, "Delete Folder");
+    EXPECT_EQ (alerts.alerts[1].message, "The folder 'Kicks' could not be moved to the trash. Nothing was deleted.");
+    EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile ("Drums/Kicks")) << "the browser stays where it was";
 }
 
 TEST_F (BrowserOrganising, RenamingTheCurrentPresetOrAFavouriteKeepsThem)

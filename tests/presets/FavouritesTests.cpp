@@ -1,5 +1,11 @@
 #include "presets/PresetBrowserTestSupport.h"
 
+#include "helpers/HangWatchdog.h"
+#include "platform/FileAttributes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using PresetBrowserTest::pumpUntil;
 
 class Favourites : public PresetManagerTest
@@ -104,4 +110,34 @@ TEST_F (Favourites, FavouritesOutliveTheEditor)
 
     manager->onFolderSelected (manager->favouritesFolder);
     EXPECT_EQ (manager->listModel.rows, juce::Array<juce::File> (kick));
+}
+
+TEST_F (Favourites, ASettingsFileThatIsAPipeOrADeviceIsLeftAloneAndTheBrowserOpensAtOnce)
+{
+    const auto kick = savePreset ("Drums/Kick");
+    settingsFile().getParentDirectory().createDirectory();
+
+    for (const auto pipe : { true, false })
+    {
+        const auto path = settingsFile().getFullPathName().toRawUTF8();
+        ASSERT_EQ (pipe ? ::mkfifo (path, 0644) : ::symlink ("/dev/zero", path), 0);
+
+        {
+            HangWatchdog watchdog (pipe ? settingsFile() : juce::File());
+            makeManager();
+            EXPECT_TRUE (watchdog.returnedInTime()) << (pipe ? "pipe" : "device");
+        }
+
+        // without a store the stars still work for this browser; nothing reaches the file
+        manager->listModel.addFavourite (kick);
+        EXPECT_TRUE (manager->listModel.isFavourite (kick));
+        manager.reset();
+        EXPECT_EQ (FileAttributes::kindOf (settingsFile()), pipe ? FileAttributes::Kind::other : FileAttributes::Kind::link);
+        settingsFile().deleteFile();
+    }
+
+    makeManager();
+    manager->listModel.addFavourite (kick);
+    manager.reset();
+    EXPECT_EQ (storedOnDisk(), kick.getFullPathName()) << "a regular settings file is written again";
 }

@@ -1,11 +1,14 @@
 #include "editor/EditorTestSupport.h"
+#include "helpers/HangWatchdog.h"
 #include "helpers/Screenshot.h"
 #include "presets/PresetTreeTest.h"
 #include "presets/browser/DragDescriptions.h"
 #include "presets/browser/PresetFileOperations.h"
 #include "presets/browser/TreeRefresh.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -249,6 +252,32 @@ TEST_F (TreeDragAndDropTest, AFolderCopyThatFailsHalfWayLeavesNothingBehind)
     EXPECT_EQ (contentOf (kick), "kick bytes");
 }
 
+TEST_F (TreeDragAndDropTest, AFolderDroppedOntoALinkToItselfFailsAtOnceAndLeavesItAsItWas)
+{
+    // a folder of a real size: a copy into itself copies all of it again on every level
+    for (int i = 0; i < 40; ++i)
+        writePreset (folder ("Drums"), "Hit " + juce::String (i), "hit bytes");
+
+    ASSERT_EQ (::symlink ("Drums", folder ("Drums link").getFullPathName().toRawUTF8()), 0);
+    fixture->rebuild();
+    const auto before = folder ("Drums").findChildFiles (juce::File::findFilesAndDirectories, true, "*").size();
+
+    for (const auto copy : { true, false })
+    {
+        closeAlerts();
+        {
+            const auto shift = copy ? std::make_unique<ShiftHeld>() : nullptr;
+            HangWatchdog watchdog;
+            item ("Drums link").itemDropped (dir ("Drums"), 0);
+            EXPECT_TRUE (watchdog.returnedInTime()) << "copy " << copy;
+        }
+
+        EXPECT_EQ (alertTexts(), juce::StringArray (copy ? "Copy Folder. Copy failed. Check permissions or disk." : "Move Folder. Move failed. Check permissions or disk."));
+        EXPECT_EQ (folder ("Drums").findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), before) << "copy " << copy;
+        EXPECT_EQ (contentOf (kick), "kick bytes");
+    }
+}
+
 TEST_F (TreeDragAndDropTest, ImportCopiesWhatIsNewAndReportsTheRestOnce)
 {
     const auto clash = writePreset (home.documents().getChildFile ("Downloads"), "Piano", "other piano");
@@ -333,4 +362,69 @@ TEST (PresetFileOperations, NeverReplaceWhatStandsAtTheTarget)
     EXPECT_FALSE (PresetFileOperations::move (folder.getChildFile ("One"), folder.getChildFile ("Two")));
     EXPECT_TRUE (folder.getChildFile ("One/x").isDirectory());
     EXPECT_FALSE (folder.getChildFile ("Two/x").exists());
+}
+
+namespace
+{
+/** Lets no file grow beyond a size while it lives, as a full disk would stop a write part-way;
+    the signal the limit raises is ignored, so the write fails with EFBIG instead.
+*/
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        ok = setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool ok = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+TEST_F (TreeDragAndDropTest, ACopyOrImportWhoseWriteStopsPartWayLeavesNoPresetAndSaysSo)
+{
+    // bigger than the limit below, as a preset on a full disk is bigger than the room left
+    const auto bigContent = juce::String::repeatedString ("state ", 8000);
+    const auto big = writePreset (folder ("Drums"), "Big", bigContent);
+    const auto bigOutside = writePreset (home.documents().getChildFile ("Downloads"), "Big", bigContent);
+    const auto listing = [this]
+    { return root.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(); };
+    const auto before = listing();
+
+    {
+        const ScopedFileSizeLimit limit (16 * 1024);
+        ASSERT_TRUE (limit.ok);
+
+        EXPECT_FALSE (PresetFileOperations::copyFile (big, folder ("Keys/Big.MarvoltPreset")));
+        EXPECT_FALSE (PresetFileOperations::copyFolder (folder ("Drums"), folder ("Keys/Drums")));
+
+        {
+            const ShiftHeld copying;
+            item ("Pads").itemDropped (files ({ big }), 0);
+        }
+
+        item ("Keys").filesDropped ({ bigOutside.getFullPathName() }, 0);
+    }
+
+    EXPECT_EQ (alertTexts(), juce::StringArray ({ "Copy Preset. Some files could not be copied.", "Import Preset. Some files could not be copied." }));
+    EXPECT_EQ (listing(), before) << "no truncated preset and no partial file anywhere";
+    EXPECT_TRUE (contentOf (big) == bigContent);
+
+    // with room again, the same copy works
+    EXPECT_TRUE (PresetFileOperations::copyFile (big, folder ("Keys/Big.MarvoltPreset")));
+    EXPECT_TRUE (contentOf (folder ("Keys/Big.MarvoltPreset")) == bigContent);
 }

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "helpers/TemporaryHome.h"
+#include "platform/FileAttributes.h"
+#include "platform/FileMove.h"
+#include "presets/browser/PresetFileOperations.h"
+
+#include <unistd.h>
+
+namespace
+{
+enum class MoveForm
+{
+    noReplaceRename,
+    fallback
+};
+
+/** Every move takes the fallback form while it lives, when asked to. */
+struct ScopedMoveForm
+{
+    explicit ScopedMoveForm (MoveForm form) { FileMove::useFallbackForTesting (form == MoveForm::fallback); }
+    ~ScopedMoveForm() { FileMove::useFallbackForTesting (false); }
+};
+
+/** One line per entry below the folder, links as their text, files with their content. */
+juce::String describe (const juce::File& entry)
+{
+    switch (FileAttributes::kindOf (entry))
+    {
+        case FileAttributes::Kind::missing:
+            return "nothing";
+        case FileAttributes::Kind::link:
+            return "link to " + entry.getNativeLinkedTarget();
+        case FileAttributes::Kind::file:
+            return "file " + entry.loadFileAsString();
+        case FileAttributes::Kind::other:
+            return "other";
+        case FileAttributes::Kind::folder:
+            break;
+    }
+
+    juce::StringArray lines { "folder" };
+
+    for (const auto& child : entry.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        lines.add (child.getFileName() + ": " + describe (child));
+
+    lines.sort (false);
+    return lines.joinIntoString (", ");
+}
+} // namespace
+
+/** The no-replace move, in the kernel's form and in the fallback for file systems that refuse
+    it: never replaces anything that stands at the target, whatever the caller checked before.
+*/
+class NoReplaceMove : public testing::TestWithParam<MoveForm>
+{
+protected:
+    juce::File make (const juce::String& name, const juce::String& kind)
+    {
+        const auto entry = home.home().getChildFile (name);
+
+        if (kind == "file")
+        {
+            entry.replaceWithText (name);
+        }
+        else if (kind == "empty folder")
+        {
+            entry.createDirectory();
+        }
+        else if (kind == "folder")
+        {
+            entry.createDirectory();
+            entry.getChildFile ("inside.MarvoltPreset").replaceWithText (name);
+        }
+        else if (kind == "link")
+        {
+            EXPECT_EQ (::symlink ("../somewhere", entry.getFullPathName().toRawUTF8()), 0);
+        }
+
+        return entry;
+    }
+
+    TemporaryHome home;
+    ScopedMoveForm form { GetParam() };
+};
+
+TEST_P (NoReplaceMove, NothingAtTheTargetIsEverReplaced)
+{
+    const char* kinds[] = { "file", "empty folder", "folder", "link" };
+
+    for (const auto* sourceKind : kinds)
+    {
+        for (const auto* targetKind : kinds)
+        {
+            const auto label = juce::String (sourceKind) + " onto " + targetKind;
+            const auto source = make ("source " + label, sourceKind);
+            const auto target = make ("target " + label, targetKind);
+            const auto sourceBefore = describe (source), targetBefore = describe (target);
+
+            // called straight on a target that is there: as if it appeared after the caller looked
+            EXPECT_FALSE (FileMove::renameWithoutReplacing (source, target)) << label;
+            EXPECT_EQ (describe (source), sourceBefore) << label;
+            EXPECT_EQ (describe (target), targetBefore) << label;
+        }
+    }
+}
+
+TEST_P (NoReplaceMove, ToAFreeNameEveryKindOfEntryMoves)
+{
+    for (const auto* kind : { "file", "empty folder", "folder", "link" })
+    {
+        const auto source = make ("source " + juce::String (kind), kind);
+        const auto target = home.home().getChildFile ("moved " + juce::String (kind));
+        const auto before = describe (source);
+
+        EXPECT_TRUE (FileMove::renameWithoutReplacing (source, target)) << kind;
+        EXPECT_EQ (describe (target), before) << kind;
+        EXPECT_FALSE (FileAttributes::exists (source) || source.isSymbolicLink()) << kind;
+    }
+
+    EXPECT_FALSE (FileMove::renameWithoutReplacing (home.home().getChildFile ("missing"), home.home().getChildFile ("anywhere")));
+    EXPECT_FALSE (FileAttributes::exists (home.home().getChildFile ("anywhere")));
+
+    const auto folder = make ("parent", "folder");
+    EXPECT_FALSE (FileMove::renameWithoutReplacing (folder, folder.getChildFile ("into itself")));
+    EXPECT_EQ (describe (folder), "folder, inside.MarvoltPreset: file parent");
+}
+
+TEST_P (NoReplaceMove, BrowserMovesRenamesCopiesAndImportsWorkAndReplaceNothing)
+{
+    const auto presets = make ("Presets", "empty folder");
+    const auto drums = make ("Presets/Drums", "folder");
+    const auto keys = make ("Presets/Keys", "empty folder");
+    const auto kick = make ("Presets/Drums/Kick.MarvoltPreset", "file");
+    const auto desktop = make ("Desktop.MarvoltPreset", "file");
+
+    // rename and move of a preset
+    EXPECT_TRUE (PresetFileOperations::move (kick, drums.getChildFile ("Big Kick.MarvoltPreset")));
+    EXPECT_TRUE (PresetFileOperations::move (drums.getChildFile ("Big Kick.MarvoltPreset"), keys.getChildFile ("Big Kick.MarvoltPreset")));
+    EXPECT_EQ (describe (keys.getChildFile ("Big Kick.MarvoltPreset")), "file Presets/Drums/Kick.MarvoltPreset");
+
+    // copies and an import
+    EXPECT_TRUE (PresetFileOperations::copyFile (keys.getChildFile ("Big Kick.MarvoltPreset"), drums.getChildFile ("Big Kick.MarvoltPreset")));
+    EXPECT_TRUE (PresetFileOperations::copyFile (desktop, keys.getChildFile ("Desktop.MarvoltPreset")));
+    EXPECT_TRUE (PresetFileOperations::copyFolder (drums, keys.getChildFile ("Drums")));
+    EXPECT_EQ (describe (keys.getChildFile ("Drums")), describe (drums));
+
+    // a folder move and rename
+    EXPECT_TRUE (PresetFileOperations::move (keys.getChildFile ("Drums"), presets.getChildFile ("Percussion")));
+    EXPECT_EQ (describe (presets.getChildFile ("Percussion")), describe (drums));
+
+    // onto names that are taken, nothing changes
+    const auto before = describe (presets);
+    EXPECT_FALSE (PresetFileOperations::move (keys.getChildFile ("Big Kick.MarvoltPreset"), drums.getChildFile ("Big Kick.MarvoltPreset")));
+    EXPECT_FALSE (PresetFileOperations::copyFile (desktop, keys.getChildFile ("Desktop.MarvoltPreset")));
+    EXPECT_FALSE (PresetFileOperations::copyFolder (drums, presets.getChildFile ("Percussion")));
+    EXPECT_FALSE (PresetFileOperations::move (keys, presets.getChildFile ("Drums")));
+    EXPECT_EQ (describe (presets), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (BothForms, NoReplaceMove, testing::Values (MoveForm::noReplaceRename, MoveForm::fallback), [] (const auto& instance)
+                          { return instance.param == MoveForm::fallback ? "Fallback" : "NoReplaceRename"; });
