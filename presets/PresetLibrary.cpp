@@ -28,6 +28,13 @@ juce::String withoutControlCharacters (const juce::String& text)
     return kept;
 }
 
+// A dot inside a typed name starts an extension, which the preset extension replaces.
+juce::String presetFileName (const juce::String& clean)
+{
+    const auto dot = clean.lastIndexOfChar ('.');
+    return (dot > 0 ? clean.substring (0, dot) : clean) + StateIds::presetExtension;
+}
+
 // "Kick(3)" continues at 3 with the stem "Kick"; any other name starts at 1 with itself
 void splitNumberedName (const juce::String& name, juce::String& stem, int& number)
 {
@@ -138,8 +145,7 @@ bool PresetLibrary::overwrite (const juce::File& preset, const juce::MemoryBlock
 //==============================================================================
 juce::File PresetLibrary::freePresetFile (const juce::File& folder, const juce::String& clean) const
 {
-    // a dot in the typed name starts an extension that the preset extension replaces
-    const auto first = childOf (folder, clean).withFileExtension (StateIds::presetExtension);
+    const auto first = childOf (folder, presetFileName (clean));
 
     if (first != juce::File() && ! isTaken (folder, first.getFileName()))
         return first;
@@ -222,7 +228,7 @@ PresetLibrary::Result PresetLibrary::renamePreset (const juce::File& preset, con
     if (clean.isEmpty())
         return { Outcome::unchanged, {} };
 
-    return renameTo (preset, childOf (preset.getParentDirectory(), clean).withFileExtension (StateIds::presetExtension));
+    return renameTo (preset, childOf (preset.getParentDirectory(), presetFileName (clean)));
 }
 
 PresetLibrary::Result PresetLibrary::renameFolder (const juce::File& folder, const juce::String& typedName) const

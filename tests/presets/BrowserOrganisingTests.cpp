@@ -475,6 +475,16 @@ TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
         ASSERT_TRUE (root().getChildFile ("New Folder").deleteRecursively());
     }
 
+    // New Folder's own names count the same way
+    alerts.dismissAll();
+    root().getChildFile ("Drums/new folder").createDirectory();
+    showFolder ("Drums");
+    manager->fileList.deselectAllRows();
+    click (manager->newFolderButton);
+    EXPECT_TRUE (root().getChildFile ("Drums/New Folder (2)").isDirectory());
+    EXPECT_FALSE (root().getChildFile ("Drums/New Folder").exists());
+    click (manager->renamePanel.cancelButton);
+
     // one made by hand is a folder like any other: it lists its presets, not the favourites
     const auto inFav = savePreset ("fav/Inside");
     manager->listModel.addFavourite (kick);
