@@ -429,6 +429,14 @@ TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
     const auto top = savePreset ("Top");
     manager->rebuildTree ({});
 
+    auto expectOneAlert = [&alerts] (const juce::String& message, const juce::String& what)
+    {
+        EXPECT_EQ (alerts.alerts.size(), 1u) << what;
+
+        if (! alerts.alerts.empty())
+            EXPECT_EQ (alerts.alerts[0].message, message) << what;
+    };
+
     struct Case
     {
         const char* folder;
@@ -452,8 +460,7 @@ TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
         click (manager->renameButton);
         typeRename (c.typed);
 
-        ASSERT_EQ (alerts.alerts.size(), 1u) << c.typed;
-        EXPECT_EQ (alerts.alerts[0].message, "A file with that name already exists.") << c.typed;
+        expectOneAlert ("A file with that name already exists.", c.typed);
         EXPECT_TRUE (c.preset.existsAsFile()) << c.typed;
         EXPECT_FALSE (root().getChildFile (c.folder).getChildFile (juce::String (c.typed) + StateIds::presetExtension).exists()) << c.typed;
     }
@@ -468,8 +475,7 @@ TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
         click (manager->newFolderButton);
         typeRename (typed);
 
-        ASSERT_EQ (alerts.alerts.size(), 1u) << typed;
-        EXPECT_EQ (alerts.alerts[0].message, "A folder with that name already exists.") << typed;
+        expectOneAlert ("A folder with that name already exists.", typed);
         EXPECT_TRUE (root().getChildFile ("New Folder").isDirectory()) << typed;
         EXPECT_FALSE (root().getChildFile (typed).exists()) << typed;
         ASSERT_TRUE (root().getChildFile ("New Folder").deleteRecursively());
