@@ -132,6 +132,40 @@ juce::Array<juce::File> PresetLibrary::listPresets (const juce::File& folder)
     return presets;
 }
 
+namespace
+{
+bool isShownFolder (const juce::File& subFolder)
+{
+    return ! subFolder.getFileName().startsWithChar ('.') && ! FileAttributes::isHidden (subFolder);
+}
+} // namespace
+
+juce::Array<juce::File> PresetLibrary::listSubFolders (const juce::File& folder)
+{
+    juce::Array<juce::File> folders;
+
+    if (! FileAttributes::isDirectory (folder))
+        return folders;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        if (isShownFolder (entry.getFile()))
+            folders.add (entry.getFile());
+
+    return folders;
+}
+
+bool PresetLibrary::hasSubFolders (const juce::File& folder)
+{
+    if (! FileAttributes::isDirectory (folder))
+        return false;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        if (isShownFolder (entry.getFile()))
+            return true;
+
+    return false;
+}
+
 juce::MemoryBlock PresetLibrary::read (const juce::File& preset)
 {
     return PresetFile::read (preset);

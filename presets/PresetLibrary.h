@@ -54,6 +54,14 @@ public:
     /** The presets directly in a folder, in the folder listing's order; none for a missing folder. */
     static juce::Array<juce::File> listPresets (const juce::File& folder);
 
+    /** The folders directly in a folder that the tree shows (neither dot-named nor hidden), in
+        the folder listing's order; none for a missing folder.
+    */
+    static juce::Array<juce::File> listSubFolders (const juce::File& folder);
+
+    /** True when the folder holds a folder that the tree shows; stops at the first one. */
+    static bool hasSubFolders (const juce::File& folder);
+
     /** The whole preset file; an empty block when it cannot be read. */
     static juce::MemoryBlock read (const juce::File& preset);
 

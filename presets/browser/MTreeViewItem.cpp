@@ -119,21 +119,13 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
     for (auto* sub : subItems)
         kept.add (sub->getFolder().getFullPathName());
 
-    if (FileAttributes::isDirectory (folder))
+    for (const auto& subFolder : PresetLibrary::listSubFolders (folder))
     {
-        juce::Array<juce::File> subFolders;
+        // a real folder named FAV is kept above, so it is listed once
+        if (kept.contains (subFolder.getFullPathName()) || leadsBackUp (subFolder, *this))
+            continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-            subFolders.add (entry.getFile());
-
-        for (const auto& subFolder : subFolders)
-        {
-            // a real folder named FAV is kept above, so it is listed once
-            if (! isVisibleSubFolder (subFolder) || kept.contains (subFolder.getFullPathName()) || leadsBackUp (subFolder, *this))
-                continue;
-
-            addSubItem (new MTreeViewItem (subFolder, onFolderSelected), -1);
-        }
+        addSubItem (new MTreeViewItem (subFolder, onFolderSelected), -1);
     }
 
     // the owner sizes the new rows; a whole hierarchy opening at once asks for that once

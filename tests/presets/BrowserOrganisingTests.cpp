@@ -434,7 +434,9 @@ TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
         EXPECT_EQ (alerts.alerts.size(), 1u) << what;
 
         if (! alerts.alerts.empty())
+        {
             EXPECT_EQ (alerts.alerts[0].message, message) << what;
+        }
     };
 
     struct Case
