@@ -73,7 +73,8 @@ juce::String PresetLibrary::cleanName (const juce::String& typedName)
 {
     const auto legal = juce::File::createLegalFileName (withoutControlCharacters (typedName).trim());
 
-    // a leading "~" would name a home folder and leading dots a hidden file or a parent folder
+    // a leading "~" would name a home folder, leading dots a parent folder or a hidden file
+    // that no list shows and that the preset store deletes from the top folder
     return legal.trimCharactersAtStart (" .~").trimCharactersAtEnd (". ");
 }
 
