@@ -38,10 +38,20 @@ bool PresetStore::isDefaultPreset (const juce::File& file)
     return file.getFileName().equalsIgnoreCase (defaultPresetName + StateIds::presetExtension);
 }
 
+bool PresetStore::hasPresetExtension (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.length() > StateIds::presetExtension.length() && name.endsWith (StateIds::presetExtension);
+}
+
 juce::Array<juce::File> PresetStore::listRootPresets() const
 {
-    // files only, hidden ones included: findPresetFiles removes those itself
-    return presetFolder.findChildFiles (juce::File::findFiles, false, presetWildcard());
+    // files only, hidden ones included: findPresetFiles removes those itself. The framework's
+    // wildcard ignores letter case here, the extension must not.
+    auto presets = presetFolder.findChildFiles (juce::File::findFiles, false, presetWildcard());
+    presets.removeIf ([] (const juce::File& file)
+                      { return ! hasPresetExtension (file); });
+    return presets;
 }
 
 void PresetStore::refreshPresetList (juce::AudioProcessor& processor)

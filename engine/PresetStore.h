@@ -27,6 +27,11 @@ public:
     /** The preset root under a given documents folder. */
     static juce::File presetFolderIn (const juce::File& documentsFolder);
 
+    /** True when a file's name ends in the preset extension, letter case counting: the only
+        files taken for presets, so that the name a preset is stored under finds it again.
+    */
+    static bool hasPresetExtension (const juce::File& file);
+
     /** True when a file's name is the Default preset's, ignoring letter case. */
     static bool isDefaultPreset (const juce::File& file);
 

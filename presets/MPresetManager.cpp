@@ -5,8 +5,6 @@
 #include "platform/RegularFileReader.h"
 #include "platform/Trash.h"
 #include "plugin/Identifiers.h"
-#include "presets/PresetFile.h"
-#include "presets/browser/PresetFileOperations.h"
 #include "presets/browser/TreeRefresh.h"
 
 #include <cmath>
@@ -45,7 +43,7 @@ int leadingInteger (const juce::String& text)
 MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     : processor (processorToUse)
 {
-    presetRoot = presetsBelow (CommonDocuments::folder());
+    presetRoot = library.getRoot();
     favouritesFolder = presetRoot.getChildFile ("FAV");
 
     if (presetRoot.getFullPathName().isEmpty() || ! presetRoot.exists())
@@ -57,7 +55,8 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
 
     onFolderSelected = [this] (const juce::File& folder)
     {
-        const auto favouritesShown = folder.getFullPathName().equalsIgnoreCase (favouritesFolder.getFullPathName());
+        // exactly the favourites' path: a folder "Fav" that a user made is a folder like any other
+        const auto favouritesShown = folder.getFullPathName() == favouritesFolder.getFullPathName();
 
         if (favouritesShown)
         {
@@ -158,7 +157,7 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     setupButton (deleteButton, deleteButtonLAF);
     deletePanel.onConfirm = [this]
     {
-        deleteSelected();
+        deleteTarget();
         deletePanel.setVisible (false);
     };
     deletePanel.onCancel = [this]
@@ -191,7 +190,7 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
 
     renamePanel.onConfirm = [this] (const juce::String& text)
     {
-        renameSelected (text);
+        renameTarget (text);
         renamePanel.setVisible (false);
     };
     renamePanel.onCancel = [this]
@@ -456,10 +455,10 @@ void MPresetManager::setBrowserOpen (bool open)
 
 void MPresetManager::showCurrentPresetInBrowser()
 {
-    if (! updatePresetNameDisplay())
-        return;
-
-    selectFileInBrowser (currentPresetFile);
+    // a stored name that gives no file (none, one leading elsewhere, one whose file went) still
+    // opens the browser, at the top: otherwise that instance could never load or save again
+    const auto named = updatePresetNameDisplay() && currentPresetFile.existsAsFile();
+    selectFileInBrowser (named ? currentPresetFile : presetRoot);
     setBrowserOpen (! isBrowserOpen());
 
     for (auto* panel : std::initializer_list<juce::Component*> { &saveAsPanel, &overwritePanel, &renamePanel, &deletePanel, &renameWarningPanel })
@@ -555,7 +554,7 @@ juce::File MPresetManager::presetFileNamed (const juce::String& storedName) cons
 //==============================================================================
 void MPresetManager::restoreFrom (const juce::File& file)
 {
-    const auto block = PresetFile::read (file);
+    const auto block = PresetLibrary::read (file);
     processor->setStateProperty (0, StateIds::version, extra);
     processor->setStateInformation (block.getData(), (int) block.getSize());
 }
@@ -618,6 +617,12 @@ void MPresetManager::clearModifiedFlag()
 //==============================================================================
 bool MPresetManager::writeStateTo (const juce::File& file)
 {
+    return writeState ([&file] (const juce::MemoryBlock& block)
+                       { return PresetLibrary::overwrite (file, block); });
+}
+
+bool MPresetManager::writeState (const std::function<bool (const juce::MemoryBlock&)>& write)
+{
     // the file stores the dot as out, whatever the live state shows
     const auto dotBefore = processor->getStateProperty (StateIds::modified, extra);
     processor->setStateProperty (0, StateIds::modified, extra);
@@ -625,7 +630,7 @@ bool MPresetManager::writeStateTo (const juce::File& file)
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
-    if (PresetFile::write (file, block))
+    if (write (block))
     {
         clearModifiedFlag();
         return true;
@@ -700,24 +705,7 @@ void MPresetManager::toggleSaveAsPanel()
 
 juce::String MPresetManager::cleanPresetName (const juce::String& typedName)
 {
-    // leading dots go too: such a name would make a hidden file that no list shows and that
-    // the preset store deletes from the top folder
-    return juce::File::createLegalFileName (typedName.trim()).trimCharactersAtEnd (". ").trimCharactersAtStart (". ");
-}
-
-juce::File MPresetManager::saveAsTarget (const juce::File& folder, const juce::String& typedName)
-{
-    const auto clean = cleanPresetName (typedName);
-
-    if (clean.isEmpty())
-        return {};
-
-    auto file = folder.getChildFile (clean).withFileExtension (StateIds::presetExtension);
-
-    if (file.existsAsFile())
-        file = folder.getNonexistentChildFile (clean, StateIds::presetExtension, true);
-
-    return file;
+    return PresetLibrary::cleanName (typedName);
 }
 
 void MPresetManager::savePresetAs (juce::String name)
@@ -730,22 +718,26 @@ void MPresetManager::savePresetAs (juce::String name)
         return;
     }
 
-    const auto file = saveAsTarget (destination, name);
-
-    if (file == juce::File() || file.getParentDirectory() != destination)
+    if (cleanPresetName (name).isEmpty())
     {
         showAlert ("Save Preset", "Please enter a name.");
         return;
     }
 
-    if (! writeStateTo (file))
+    PresetLibrary::Result saved { PresetLibrary::Outcome::failed, {} };
+    const auto written = writeState ([&] (const juce::MemoryBlock& block)
+                                     {
+                                         saved = library.saveAs (destination, name, block);
+                                         return saved.outcome == PresetLibrary::Outcome::done; });
+
+    if (! written)
     {
         showAlert ("Save Preset", "Couldn't write the preset file.");
         return;
     }
 
-    relistAndSelect (destination, file);
-    setCurrentPreset (file);
+    relistAndSelect (destination, saved.file);
+    setCurrentPreset (saved.file);
     setBrowserOpen (false);
     saveAsPanel.setVisible (false);
     resized();
@@ -922,6 +914,14 @@ juce::File MPresetManager::selectedFolderForChange() const
     return folder;
 }
 
+MPresetManager::Target MPresetManager::selectedTarget() const
+{
+    if (fileList.getSelectedRow (0) >= 0)
+        return { selectedPresetFile(), false };
+
+    return { selectedFolderForChange(), true };
+}
+
 void MPresetManager::createNewFolder()
 {
     auto parent = listModel.getFolder();
@@ -929,12 +929,9 @@ void MPresetManager::createNewFolder()
     if (parent.getFullPathName().isEmpty() || ! parent.exists())
         parent.createDirectory();
 
-    auto folder = parent.getChildFile ("New Folder");
+    const auto folder = library.createNewFolder (parent);
 
-    for (int n = 2; folder.getFullPathName().isNotEmpty() && folder.exists(); ++n)
-        folder = parent.getChildFile ("New Folder (" + juce::String (n) + ")");
-
-    if (folder.createDirectory())
+    if (folder != juce::File())
     {
         listModel.rebuildFileList (folder);
         fileList.updateContent();
@@ -973,20 +970,16 @@ void MPresetManager::beginRename()
 
 void MPresetManager::showRenamePanelForSelection()
 {
-    if (fileList.getSelectedRow (0) < 0)
-    {
-        const auto folder = selectedFolderForChange();
+    const auto target = selectedTarget();
 
-        if (folder != juce::File())
-            showRenamePanel (folder.getFileName());
-
+    if (target.file == juce::File())
         return;
-    }
 
-    const auto file = selectedPresetFile();
+    // the panel renames what it was opened for, whatever is clicked while it shows
+    if (! renamePanel.isVisible())
+        pendingRename = target;
 
-    if (file != juce::File())
-        showRenamePanel (file.getFileNameWithoutExtension());
+    showRenamePanel (target.isFolder ? target.file.getFileName() : target.file.getFileNameWithoutExtension());
 }
 
 void MPresetManager::showRenamePanel (const juce::String& text)
@@ -1001,20 +994,39 @@ void MPresetManager::showRenamePanel (const juce::String& text)
 
 void MPresetManager::renameSelected (juce::String newName)
 {
-    if (fileList.getSelectedRow (0) >= 0)
+    renameTargetOf (selectedTarget(), newName);
+}
+
+void MPresetManager::renameTarget (const juce::String& newName)
+{
+    renameTargetOf (std::exchange (pendingRename, {}), newName);
+}
+
+void MPresetManager::renameTargetOf (const Target& target, const juce::String& newName)
+{
+    // what has gone, or has become something else, since the panel opened is left alone
+    if (target.isFolder)
     {
-        const auto file = selectedPresetFile();
-
-        if (file != juce::File())
-            renamePreset (file, newName);
-
-        return;
+        if (target.file != juce::File() && target.file != presetRoot && target.file.isDirectory())
+            renameFolder (target.file, newName);
     }
+    else if (target.file.existsAsFile())
+    {
+        renamePreset (target.file, newName);
+    }
+}
 
-    const auto folder = selectedFolderForChange();
+bool MPresetManager::reportRename (const PresetLibrary::Result& result,
+                                   const juce::String& title,
+                                   const juce::String& takenMessage,
+                                   const juce::String& failedMessage)
+{
+    if (result.outcome == PresetLibrary::Outcome::taken)
+        showAlert (title, takenMessage);
+    else if (result.outcome == PresetLibrary::Outcome::failed)
+        showAlert (title, failedMessage);
 
-    if (folder != juce::File())
-        renameFolder (folder, newName);
+    return result.outcome == PresetLibrary::Outcome::done;
 }
 
 void MPresetManager::renamePreset (const juce::File& file, const juce::String& newName)
@@ -1024,15 +1036,12 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
     if (oldName.equalsIgnoreCase ("Default"))
         return;
 
-    const auto clean = cleanPresetName (newName);
+    const auto renamed = library.renamePreset (file, newName);
 
-    if (clean.isEmpty())
+    if (! reportRename (renamed, "Rename Preset", "A file with that name already exists.", "Could not rename preset."))
         return;
 
-    const auto target = file.getParentDirectory().getChildFile (clean).withFileExtension (StateIds::presetExtension);
-
-    if (! moveForRename (file, target, "Rename Preset", "A file with that name already exists.", "Could not rename preset."))
-        return;
+    const auto target = renamed.file;
 
     if (listModel.isFavourite (file))
     {
@@ -1064,70 +1073,41 @@ void MPresetManager::renamePreset (const juce::File& file, const juce::String& n
         fileList.selectRow (row);
 }
 
-bool MPresetManager::moveForRename (const juce::File& item,
-                                    const juce::File& target,
-                                    const juce::String& title,
-                                    const juce::String& takenMessage,
-                                    const juce::String& failedMessage)
-{
-    if (target.getFullPathName() == item.getFullPathName())
-        return false;
-
-    if (target.exists())
-    {
-        showAlert (title, takenMessage);
-        return false;
-    }
-
-    // a rename never replaces another file, even one that appeared since the check above
-    if (! PresetFileOperations::move (item, target))
-    {
-        showAlert (title, failedMessage);
-        return false;
-    }
-
-    return true;
-}
-
 void MPresetManager::renameFolder (const juce::File& folder, const juce::String& newName)
 {
-    const auto clean = cleanPresetName (newName);
+    const auto renamed = library.renameFolder (folder, newName);
 
-    if (clean.isEmpty())
+    if (! reportRename (renamed, "Rename Folder", "A folder with that name already exists.", "Could not rename folder."))
         return;
 
-    const auto target = folder.getParentDirectory().getChildFile (clean);
-
-    if (! moveForRename (folder, target, "Rename Folder", "A folder with that name already exists.", "Could not rename folder."))
-        return;
-
-    listModel.rebuildFileList (target);
+    listModel.rebuildFileList (renamed.file);
     fileList.updateContent();
-    rebuildTree (target);
+    rebuildTree (renamed.file);
     resized();
 }
 
 void MPresetManager::confirmDelete()
 {
-    if (fileList.getSelectedRow (0) < 0)
-    {
-        const auto folder = selectedFolderForChange();
+    const auto target = selectedTarget();
 
+    // the answer acts on this, whatever is clicked while the question shows
+    pendingDelete = target;
+
+    if (target.isFolder)
+    {
         // nothing to ask about when the folder is the root or has gone from the disk
-        if (folder == juce::File())
+        if (target.file == juce::File())
             return;
 
         deletePanel.setMessageOnly (false);
-        deletePanel.showMessage ("Delete folder '" + folder.getFileName() + "'?");
+        deletePanel.showMessage ("Delete folder '" + target.file.getFileName() + "'?");
         return;
     }
 
-    const auto file = selectedPresetFile();
-
-    if (file == juce::File())
+    if (target.file == juce::File())
         return;
 
-    const auto name = file.getFileNameWithoutExtension();
+    const auto name = target.file.getFileNameWithoutExtension();
 
     if (name.equalsIgnoreCase ("Default"))
     {
@@ -1142,11 +1122,22 @@ void MPresetManager::confirmDelete()
 
 void MPresetManager::deleteSelected()
 {
-    if (fileList.getSelectedRow (0) < 0)
-    {
-        const auto folder = selectedFolderForChange();
+    deleteTargetOf (selectedTarget());
+}
 
-        if (folder == juce::File())
+void MPresetManager::deleteTarget()
+{
+    deleteTargetOf (std::exchange (pendingDelete, {}));
+}
+
+void MPresetManager::deleteTargetOf (const Target& target)
+{
+    if (target.isFolder)
+    {
+        const auto folder = target.file;
+
+        // gone, or no longer a folder: nothing is deleted in its place
+        if (folder == juce::File() || folder == presetRoot || ! folder.isDirectory())
             return;
 
         // nothing is ever deleted for good: what no trash can take stays where it is
@@ -1164,9 +1155,9 @@ void MPresetManager::deleteSelected()
         return;
     }
 
-    const auto file = selectedPresetFile();
+    const auto file = target.file;
 
-    if (file == juce::File() || file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
+    if (! file.existsAsFile() || file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
         return;
 
     if (! Trash::moveToTrash (file))

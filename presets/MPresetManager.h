@@ -2,6 +2,7 @@
 
 #include "editor/controls/ButtonLAF.h"
 #include "engine/PluginProcessor.h"
+#include "presets/PresetLibrary.h"
 #include "presets/browser/FavoritesTreeItem.h"
 #include "presets/browser/LookAndFeel_MTree.h"
 #include "presets/browser/MListBox.h"
@@ -81,6 +82,9 @@ public:
     /** Renames the selected preset, or the listed folder, to the cleaned name. */
     void renameSelected (juce::String newName);
 
+    /** The rename panel's answer: renames what the panel was opened for, if it is still there. */
+    void renameTarget (const juce::String& newName);
+
     /** "Delete": asks about the selected preset, or the listed folder. */
     void confirmDelete();
 
@@ -88,6 +92,9 @@ public:
         where there is no trash.
     */
     void deleteSelected();
+
+    /** The delete question's answer: deletes what the question named, if it is still there. */
+    void deleteTarget();
 
     /** Builds the folder tree anew from the disk and selects the folder, when it has a path. */
     void rebuildTree (const juce::File& folderToSelect);
@@ -134,15 +141,8 @@ public:
     void savePresetAs (juce::String name);
 
     //==============================================================================
-    /** What a typed preset name becomes: trimmed, without characters a file name cannot hold,
-        without leading and trailing dots and blanks. Empty when nothing usable is left.
-    */
+    /** What a typed preset or folder name becomes (PresetLibrary::cleanName). */
     static juce::String cleanPresetName (const juce::String& typedName);
-
-    /** The file a save-as of the typed name writes in the folder: the cleaned name with the preset
-        extension, or the first free numbered name when that file exists. Empty when the name is.
-    */
-    static juce::File saveAsTarget (const juce::File& folder, const juce::String& typedName);
 
     /** Where the favourites are kept for this user. */
     static juce::File favouritesSettingsFile();
@@ -156,6 +156,7 @@ public:
     LookAndFeel_MTree treeLookAndFeel;
     juce::File presetRoot;
     juce::File favouritesFolder;
+    PresetLibrary library;
     MTreeView tree;
     MTreeViewItem* rootFolderItem = nullptr;
     FavoritesTreeItem* favouritesItem = nullptr;
@@ -201,6 +202,22 @@ private:
     /** Sizes every row of the tree for the panel's size. */
     void applyToItemTree (MTreeViewItem& item, const std::function<void (MTreeViewItem&, int depth)>& function, int depth = 0);
 
+    /** What Delete or Rename acts on, taken when the button is pressed: a click elsewhere while
+        the question or the name panel shows must not change it.
+    */
+    struct Target
+    {
+        juce::File file;
+        bool isFolder = false;
+    };
+
+    /** The selected preset, or the listed folder when no row is selected. */
+    Target selectedTarget() const;
+    void deleteTargetOf (const Target& target);
+    void renameTargetOf (const Target& target, const juce::String& newName);
+
+    Target pendingDelete, pendingRename;
+
     /** The preset selected in the list: an existing file, not a folder; empty when none. */
     juce::File selectedPresetFile() const;
 
@@ -210,14 +227,11 @@ private:
     void renamePreset (const juce::File& file, const juce::String& newName);
     void renameFolder (const juce::File& folder, const juce::String& newName);
 
-    /** Moves a preset or folder to its new name; false, after telling the user why, when the name
-        is taken or the move fails, and false without a word when the name is the same.
-    */
-    bool moveForRename (const juce::File& item,
-                        const juce::File& target,
-                        const juce::String& title,
-                        const juce::String& takenMessage,
-                        const juce::String& failedMessage);
+    /** True when the rename happened; otherwise tells the user why, unless the name was the same. */
+    bool reportRename (const PresetLibrary::Result& result,
+                       const juce::String& title,
+                       const juce::String& takenMessage,
+                       const juce::String& failedMessage);
 
     /** The preset that a stored name points at, below the preset folder; empty when none. */
     juce::File presetFileNamed (const juce::String& storedName) const;
@@ -229,6 +243,9 @@ private:
         when the write succeeded: a failed save must not look like a saved one.
     */
     bool writeStateTo (const juce::File& file);
+
+    /** The same with the block handed to a writer of its own (a new preset's placing). */
+    bool writeState (const std::function<bool (const juce::MemoryBlock&)>& write);
 
     /** Lists the folder again and selects the file's row when it is there. */
     void relistAndSelect (const juce::File& folder, const juce::File& file);

@@ -1,27 +1,16 @@
 #include "presets/browser/FolderListing.h"
 
 #include "platform/FileAttributes.h"
+#include "presets/PresetLibrary.h"
 #include "presets/browser/MTreeViewItem.h"
 
 #include <algorithm>
 #include <cwctype>
 #include <vector>
 
-bool isVisibleSubFolder (const juce::File& subFolder)
-{
-    return ! subFolder.getFileName().startsWithChar ('.') && ! FileAttributes::isHidden (subFolder);
-}
-
 bool hasVisibleSubFolders (const juce::File& folder)
 {
-    if (! FileAttributes::isDirectory (folder))
-        return false;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-        if (isVisibleSubFolder (entry.getFile()))
-            return true;
-
-    return false;
+    return PresetLibrary::hasSubFolders (folder);
 }
 
 bool isDefaultPresetFile (const juce::File& file)

@@ -14,9 +14,6 @@ class MTreeViewItem;
 */
 bool hasVisibleSubFolders (const juce::File& folder);
 
-/** True when the sub-folder would be listed by the tree: not dot-named, not hidden. */
-bool isVisibleSubFolder (const juce::File& subFolder);
-
 /** True for an existing file, not a folder, whose name without extension is "Default" in any
     letter case.
 */

@@ -1,6 +1,7 @@
 #include "presets/browser/MListBoxModel.h"
 
 #include "plugin/Identifiers.h"
+#include "presets/PresetLibrary.h"
 
 #include <algorithm>
 
@@ -18,12 +19,6 @@ const juce::String hollowStar = juce::String::charToString ((juce::juce_wchar) 0
 MListBoxModel::~MListBoxModel() = default;
 
 //==============================================================================
-bool MListBoxModel::isListedPreset (const juce::File& file)
-{
-    const auto name = file.getFileName();
-    return ! name.startsWithChar ('.') && file.hasFileExtension (StateIds::presetExtension);
-}
-
 void MListBoxModel::sortByName (juce::Array<juce::File>& files)
 {
     // The names are computed once: the list may hold thousands of presets. Names equal but for
@@ -51,16 +46,10 @@ void MListBoxModel::rebuildFileList (const juce::File& folderToList)
     folder = folderToList;
     rows.clearQuick();
 
-    if (! folder.isDirectory())
-        return;
-
     juce::Array<juce::File> defaults, others;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : PresetLibrary::listPresets (folder))
     {
-        if (! isListedPreset (file))
-            continue;
-
         if (file.getFileNameWithoutExtension().equalsIgnoreCase (defaultPresetName))
             defaults.add (file);
         else
@@ -87,7 +76,7 @@ void MListBoxModel::showFavourites (bool show)
     {
         const juce::File file (path);
 
-        if (file.existsAsFile() && file.hasFileExtension (StateIds::presetExtension))
+        if (file.existsAsFile() && PresetLibrary::hasPresetExtension (file))
             rows.add (file);
     }
 
@@ -284,7 +273,7 @@ juce::var MListBoxModel::getDragSourceDescription (const juce::SparseSet<int>& r
 
         const auto& file = rows.getReference (row);
 
-        if (! file.hasFileExtension (StateIds::presetExtension))
+        if (! PresetLibrary::hasPresetExtension (file))
             return {};
 
         paths.add (file.getFullPathName());

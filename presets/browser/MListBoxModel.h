@@ -84,7 +84,6 @@ public:
     static const juce::String favouritesKey;
 
 private:
-    static bool isListedPreset (const juce::File&);
     void toggleFavourite (int row);
     void keepSelectionOnStarClick (const juce::MouseEvent&);
 

@@ -1045,7 +1045,14 @@ void MTreeView::scrollToKeepItemVisible (const MTreeViewItem* item)
     if (item == nullptr || item->ownerView != this)
         return;
 
-    updateVisibleItems();
+    if (parentResizePending)
+    {
+        itemToKeepVisible = const_cast<MTreeViewItem*> (item);
+        return;
+    }
+
+    // the positions now, not on the next turn of the message loop
+    viewport->recalculatePositions (false);
 
     item = item->getDeepestOpenParentItem();
 
@@ -1077,7 +1084,10 @@ void MTreeView::resizeParentSoon()
                                          safeTree->parentResizePending = false;
 
                                          if (auto* parent = safeTree->getParentComponent())
-                                             parent->resized(); });
+                                             parent->resized();
+
+                                         if (safeTree != nullptr)
+                                             safeTree->scrollToKeepItemVisible (std::exchange (safeTree->itemToKeepVisible, nullptr).getComponent()); });
 }
 
 //==============================================================================

@@ -75,6 +75,9 @@ public:
     /** Opens or closes the first selected item when it can hold sub-items; false otherwise. */
     bool toggleOpenSelectedItem();
 
+    /** Scrolls so that the item's row is in view. While the parent is about to give the rows
+        their sizes, the scroll waits for that: positions taken before would be stale.
+    */
     void scrollToKeepItemVisible (const MTreeViewItem* item);
 
     /** Lays the rows out again on the next message-loop turn. */
@@ -150,6 +153,7 @@ private:
     bool multiSelectEnabled = false;
     bool openCloseButtonsVisible = true;
     bool parentResizePending = false;
+    juce::Component::SafePointer<MTreeViewItem> itemToKeepVisible;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MTreeView)
 };

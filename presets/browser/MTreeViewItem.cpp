@@ -2,11 +2,11 @@
 
 #include "platform/FileAttributes.h"
 #include "plugin/Identifiers.h"
+#include "presets/PresetLibrary.h"
 #include "presets/browser/BrowserAlert.h"
 #include "presets/browser/DragDescriptions.h"
 #include "presets/browser/FolderListing.h"
 #include "presets/browser/MTreeView.h"
-#include "presets/browser/PresetFileOperations.h"
 #include "presets/browser/TreeRefresh.h"
 
 #include <climits>
@@ -57,7 +57,7 @@ bool isDroppablePreset (const juce::File& file)
     return file.getFullPathName().isNotEmpty()
            && FileAttributes::exists (file)
            && ! FileAttributes::isDirectory (file)
-           && file.hasFileExtension (StateIds::presetExtension)
+           && PresetLibrary::hasPresetExtension (file)
            && ! isDefaultPresetFile (file);
 }
 
@@ -119,21 +119,13 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
     for (auto* sub : subItems)
         kept.add (sub->getFolder().getFullPathName());
 
-    if (FileAttributes::isDirectory (folder))
+    for (const auto& subFolder : PresetLibrary::listSubFolders (folder))
     {
-        juce::Array<juce::File> subFolders;
+        // a real folder named FAV is kept above, so it is listed once
+        if (kept.contains (subFolder.getFullPathName()) || leadsBackUp (subFolder, *this))
+            continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
-            subFolders.add (entry.getFile());
-
-        for (const auto& subFolder : subFolders)
-        {
-            // a real folder named FAV is kept above, so it is listed once
-            if (! isVisibleSubFolder (subFolder) || kept.contains (subFolder.getFullPathName()) || leadsBackUp (subFolder, *this))
-                continue;
-
-            addSubItem (new MTreeViewItem (subFolder, onFolderSelected), -1);
-        }
+        addSubItem (new MTreeViewItem (subFolder, onFolderSelected), -1);
     }
 
     // the owner sizes the new rows; a whole hierarchy opening at once asks for that once
@@ -268,18 +260,16 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
     if (isDirDragDescription (details, dragged))
     {
         const auto title = copying ? "Copy Folder" : "Move Folder";
-        const auto destination = folder.getChildFile (lastPathPart (dragged));
+        const PresetLibrary library;
+        const auto outcome = copying ? library.copyInto (dragged, folder) : library.moveInto (dragged, folder);
 
-        if (destination.getFullPathName().isNotEmpty() && FileAttributes::exists (destination))
+        if (outcome == PresetLibrary::Outcome::taken)
         {
             showBrowserAlert (title, "A folder with the same name already exists here.");
             return;
         }
 
-        const auto done = copying ? PresetFileOperations::copyFolder (dragged, destination)
-                                  : PresetFileOperations::move (dragged, destination);
-
-        if (! done)
+        if (outcome != PresetLibrary::Outcome::done)
         {
             showBrowserAlert (title, juce::String (copying ? "Copy" : "Move") + " failed. Check permissions or disk.");
             return;
@@ -295,23 +285,13 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
 
     if (readFilesDragDescription (details, files))
     {
+        const PresetLibrary library;
         auto failed = false;
 
+        // nothing is ever overwritten: a name already there counts as a failure
         for (const auto& file : files)
-        {
-            const auto destination = folder.getChildFile (lastPathPart (file));
-
-            // nothing is ever overwritten: a name already there counts as a failure
-            if (destination.getFullPathName().isNotEmpty() && FileAttributes::exists (destination))
-            {
+            if ((copying ? library.copyInto (file, folder) : library.moveInto (file, folder)) != PresetLibrary::Outcome::done)
                 failed = true;
-                continue;
-            }
-
-            const auto done = copying ? PresetFileOperations::copyFile (file, destination)
-                                      : PresetFileOperations::move (file, destination);
-            failed = failed || ! done;
-        }
 
         refreshAndSelectFolderAsync (*this, folder);
 
@@ -341,22 +321,22 @@ void MTreeViewItem::filesDropped (const juce::StringArray& files, int)
     if (! FileAttributes::isDirectory (folder))
         return;
 
+    const PresetLibrary library;
     auto failed = false;
 
     for (const auto& path : files)
     {
         const auto source = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
-        if (source.getFullPathName().isEmpty() || ! FileAttributes::exists (source) || FileAttributes::isDirectory (source))
+        if (source.getFullPathName().isEmpty() || ! FileAttributes::exists (source) || FileAttributes::isDirectory (source)
+            || ! PresetLibrary::hasPresetExtension (source))
         {
             failed = true;
             continue;
         }
 
-        const auto destination = folder.getChildFile (lastPathPart (source));
-
         // an import never overwrites a preset that is already there
-        if (FileAttributes::exists (destination) || ! PresetFileOperations::copyFile (source, destination))
+        if (library.copyInto (source, folder) != PresetLibrary::Outcome::done)
             failed = true;
     }
 

@@ -70,7 +70,7 @@ TEST_F (PresetStoreTest, LaterInstancesLoadTheDefaultPresetWithoutRewritingIt)
 
 TEST_F (PresetStoreTest, DefaultPresetMatchesIgnoringCaseOnlyInTheRoot)
 {
-    writeState (home.presetRoot().getChildFile ("default.marvoltpreset"), "<MRVT><PARAM id=\"vt_mrvolt_ratio_sldr\" value=\"1\"/></MRVT>");
+    writeState (home.presetRoot().getChildFile ("dEFAULT.MarvoltPreset"), "<MRVT><PARAM id=\"vt_mrvolt_ratio_sldr\" value=\"1\"/></MRVT>");
     writeState (home.presetRoot().getChildFile ("Drums/Default.MarvoltPreset"), "<MRVT><PARAM id=\"vt_mrvolt_ratio_sldr\" value=\"6\"/></MRVT>");
 
     auto processor = makeProcessor();

@@ -315,3 +315,297 @@ TEST_F (BrowserOrganising, RenamingTheCurrentPresetOrAFavouriteKeepsThem)
     makeManager();
     EXPECT_TRUE (manager->listModel.isFavourite (bigKick));
 }
+
+TEST_F (BrowserOrganising, ATypedNameBecomesOneNameInsideItsFolder)
+{
+    const PresetBrowserTest::StrayWatch strays (home.home(), "Lead");
+    showFolder ("Drums");
+
+    // typed key by key into the rename panel, as a person does
+    selectPreset (snare);
+    click (manager->renameButton);
+    ASSERT_TRUE (manager->renamePanel.isVisible());
+    PresetBrowserTest::typeText (screen->window(), "~Lead");
+    click (manager->renamePanel.confirmButton);
+
+    const auto lead = root().getChildFile ("Drums/Lead.MarvoltPreset");
+    EXPECT_TRUE (lead.existsAsFile());
+    EXPECT_FALSE (snare.exists());
+    EXPECT_EQ (strays.appeared(), "") << "nothing outside the folder";
+
+    // and the same for a folder
+    showFolder ("Drums/Kicks");
+    manager->fileList.deselectAllRows();
+    click (manager->renameButton);
+    PresetBrowserTest::typeText (screen->window(), "~Lead Kicks");
+    click (manager->renamePanel.confirmButton);
+
+    EXPECT_TRUE (root().getChildFile ("Drums/Lead Kicks/808.MarvoltPreset").existsAsFile());
+    EXPECT_FALSE (root().getChildFile ("Drums/Kicks").exists());
+    EXPECT_EQ (selectedTreeFolder(), root().getChildFile ("Drums/Lead Kicks"));
+    EXPECT_EQ (strays.appeared(), "") << "nothing outside the folder";
+
+    struct Case
+    {
+        const char* typed;
+        const char* resultingName; // nullptr: nothing changes
+    };
+
+    const Case cases[] = {
+        { "~root/Lead", "rootLead" },
+        { "../Lead Up", "Lead Up" },
+        { "..\\..\\Lead Back", "Lead Back" },
+        { ".Lead Hidden", "Lead Hidden" },
+        { "~/Lead Home", "Lead Home" },
+        { "C:Lead Drive", "CLead Drive" },
+        { "Lead\x01\x1f Control", "Lead Control" },
+        { "..", nullptr },
+        { "~", nullptr },
+        { "~/", nullptr },
+    };
+
+    auto current = lead;
+
+    for (const auto& c : cases)
+    {
+        showFolder ("Drums");
+        selectPreset (current);
+        click (manager->renameButton);
+        typeRename (c.typed);
+
+        if (c.resultingName != nullptr)
+        {
+            const auto renamed = root().getChildFile ("Drums").getChildFile (juce::String (c.resultingName) + StateIds::presetExtension);
+            EXPECT_TRUE (renamed.existsAsFile()) << c.typed;
+            current = renamed;
+        }
+
+        EXPECT_TRUE (current.existsAsFile()) << c.typed;
+        EXPECT_EQ (root().getChildFile ("Drums").getNumberOfChildFiles (juce::File::findFiles), 2) << c.typed;
+        EXPECT_EQ (strays.appeared(), "") << c.typed;
+    }
+
+    // a folder name of the same kinds never climbs out either
+    showFolder ("Drums/Lead Kicks");
+    manager->fileList.deselectAllRows();
+    click (manager->renameButton);
+    typeRename ("../../Lead Climb");
+    EXPECT_TRUE (root().getChildFile ("Drums/Lead Climb/808.MarvoltPreset").existsAsFile());
+    EXPECT_EQ (strays.appeared(), "");
+}
+
+TEST_F (BrowserOrganising, DeleteAndRenameActOnWhatTheQuestionNamed)
+{
+    const AlertRecorder alerts;
+    ASSERT_TRUE (home.home().getChildFile (".local/share/Trash/files").createDirectory());
+    ASSERT_TRUE (home.home().getChildFile (".local/share/Trash/info").createDirectory());
+    const auto bass = savePreset ("Bass/Sub");
+    manager->rebuildTree ({});
+    showFolder ("Drums");
+    selectPreset (kick);
+    pumpMessages (20);
+
+    auto clickTreeRow = [this] (const juce::String& relativePath)
+    {
+        auto* row = manager->findItemForFile (*manager->tree.getRootItem(), root().getChildFile (relativePath));
+        ASSERT_NE (row, nullptr);
+        pumpMessages (20);
+        screen->click (BrowserTest::TreeFixture::rowCentreIn (manager->tree, *row));
+    };
+
+    auto clickListRow = [this] (int row)
+    {
+        const auto y = (float) (row * manager->fileList.getRowHeight() + manager->fileList.getRowHeight() / 2);
+        screen->click (screen->window().getLocalPoint (&manager->fileList, juce::Point<float> (150.0f, y)));
+    };
+
+    // the question names Kick; a click on Snare in the list before the answer changes nothing
+    click (manager->deleteButton);
+    ASSERT_EQ (manager->deletePanel.getMessage(), "Delete preset 'Kick'?");
+    clickListRow (1);
+    ASSERT_EQ (manager->listModel.getFile (manager->fileList.getSelectedRow (0)), snare);
+    click (manager->deletePanel.confirmButton);
+    EXPECT_FALSE (kick.exists());
+    EXPECT_TRUE (snare.existsAsFile());
+
+    // nor does a click on another folder in the tree
+    showFolder ("Drums");
+    selectPreset (snare);
+    click (manager->deleteButton);
+    ASSERT_EQ (manager->deletePanel.getMessage(), "Delete preset 'Snare'?");
+    clickTreeRow ("Bass");
+    ASSERT_EQ (manager->listModel.getFolder(), root().getChildFile ("Bass"));
+    click (manager->deletePanel.confirmButton);
+    EXPECT_FALSE (snare.exists());
+    EXPECT_TRUE (bass.existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("Bass").isDirectory());
+    EXPECT_TRUE (root().getChildFile ("Drums/Kicks/808.MarvoltPreset").existsAsFile());
+
+    // a folder's question stays with that folder
+    showFolder ("Drums/Kicks");
+    manager->fileList.deselectAllRows();
+    click (manager->deleteButton);
+    ASSERT_EQ (manager->deletePanel.getMessage(), "Delete folder 'Kicks'?");
+    clickTreeRow ("Bass");
+    click (manager->deletePanel.confirmButton);
+    EXPECT_FALSE (root().getChildFile ("Drums/Kicks").exists());
+    EXPECT_TRUE (bass.existsAsFile());
+
+    // a rename names what was selected when Rename was pressed
+    const auto hat = savePreset ("Bass/Hat");
+    showFolder ("Bass");
+    selectPreset (hat);
+    click (manager->renameButton);
+    ASSERT_EQ (manager->renamePanel.nameEditor.getText(), "Hat");
+    clickListRow (1);
+    ASSERT_EQ (manager->listModel.getFile (manager->fileList.getSelectedRow (0)), bass);
+    typeRename ("Open Hat");
+    EXPECT_TRUE (root().getChildFile ("Bass/Open Hat.MarvoltPreset").existsAsFile());
+    EXPECT_TRUE (bass.existsAsFile());
+    EXPECT_FALSE (hat.exists());
+
+    // what has gone by the time of the answer is not replaced by anything else
+    const auto openHat = root().getChildFile ("Bass/Open Hat.MarvoltPreset");
+    showFolder ("Bass");
+    selectPreset (openHat);
+    click (manager->deleteButton);
+    ASSERT_TRUE (openHat.deleteFile());
+    click (manager->deletePanel.confirmButton);
+    EXPECT_TRUE (bass.existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("Bass").isDirectory());
+    EXPECT_TRUE (alerts.alerts.empty());
+}
+
+TEST_F (BrowserOrganising, NamesEqualButForLetterCaseAreTaken)
+{
+    AlertRecorder alerts;
+    const auto top = savePreset ("Top");
+    manager->rebuildTree ({});
+
+    auto expectOneAlert = [&alerts] (const juce::String& message, const juce::String& what)
+    {
+        EXPECT_EQ (alerts.alerts.size(), 1u) << what;
+
+        if (! alerts.alerts.empty())
+        {
+            EXPECT_EQ (alerts.alerts[0].message, message) << what;
+        }
+    };
+
+    struct Case
+    {
+        const char* folder;
+        juce::File preset;
+        const char* typed;
+    };
+
+    const Case cases[] = {
+        { "Drums", snare, "KICK" },
+        { "Drums", snare, "kick" },
+        { "", top, "default" },
+        { "", top, "DEFAULT" },
+    };
+
+    for (const auto& c : cases)
+    {
+        alerts.dismissAll();
+        alerts.alerts.clear();
+        showFolder (c.folder);
+        selectPreset (c.preset);
+        click (manager->renameButton);
+        typeRename (c.typed);
+
+        expectOneAlert ("A file with that name already exists.", c.typed);
+        EXPECT_TRUE (c.preset.existsAsFile()) << c.typed;
+        EXPECT_FALSE (root().getChildFile (c.folder).getChildFile (juce::String (c.typed) + StateIds::presetExtension).exists()) << c.typed;
+    }
+
+    // FAV is the favourites' name at the top, in any letter case
+    for (const auto* typed : { "Fav", "fav", "FAV" })
+    {
+        alerts.dismissAll();
+        alerts.alerts.clear();
+        showFolder ("");
+        manager->fileList.deselectAllRows();
+        click (manager->newFolderButton);
+        typeRename (typed);
+
+        expectOneAlert ("A folder with that name already exists.", typed);
+        EXPECT_TRUE (root().getChildFile ("New Folder").isDirectory()) << typed;
+        EXPECT_FALSE (root().getChildFile (typed).exists()) << typed;
+        ASSERT_TRUE (root().getChildFile ("New Folder").deleteRecursively());
+    }
+
+    // New Folder's own names count the same way
+    alerts.dismissAll();
+    root().getChildFile ("Drums/new folder").createDirectory();
+    showFolder ("Drums");
+    manager->fileList.deselectAllRows();
+    click (manager->newFolderButton);
+    EXPECT_TRUE (root().getChildFile ("Drums/New Folder (2)").isDirectory());
+    EXPECT_FALSE (root().getChildFile ("Drums/New Folder").exists());
+    click (manager->renamePanel.cancelButton);
+
+    // one made by hand is a folder like any other: it lists its presets, not the favourites
+    const auto inFav = savePreset ("fav/Inside");
+    manager->listModel.addFavourite (kick);
+    manager->rebuildTree (root().getChildFile ("fav"));
+    EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile ("fav"));
+    EXPECT_FALSE (manager->listModel.isShowingFavourites());
+    EXPECT_EQ (manager->listModel.rows, juce::Array<juce::File> ({ inFav }));
+    EXPECT_TRUE (manager->newFolderButton.isEnabled());
+}
+
+TEST_F (BrowserOrganising, TheTreeKeepsTheSelectedFolderInView)
+{
+    for (int i = 1; i <= 40; ++i)
+        root().getChildFile ("Folder " + juce::String (i).paddedLeft ('0', 2)).createDirectory();
+
+    savePreset ("Folder 37/Inside");
+    manager->rebuildTree ({});
+    EditorTest::useEmbeddedFont();
+
+    auto expectSelectedInView = [this] (const juce::File& folder, const juce::String& when)
+    {
+        pumpMessages (100);
+        auto* selected = manager->tree.getSelectedItem (0);
+        ASSERT_NE (selected, nullptr) << when;
+        EXPECT_EQ (selected->getFolder(), folder) << when;
+
+        const auto* viewport = manager->tree.getViewport();
+        const auto row = selected->getItemPosition (true);
+        EXPECT_GE (row.getY(), 0) << when;
+        EXPECT_LE (row.getY() + selected->itemHeight, viewport->getViewHeight()) << when;
+
+        // its row component is really there, inside the visible area
+        auto* component = manager->tree.getItemComponent (selected);
+        ASSERT_NE (component, nullptr) << when;
+        const auto shown = manager->tree.getLocalArea (component, component->getLocalBounds());
+        EXPECT_TRUE (viewport->getBounds().contains (shown)) << when << " " << shown.toString();
+
+        saveScreenshot (EditorTest::render (*manager, juce::Colours::darkslategrey), "tree-in-view-" + when);
+    };
+
+    // New Folder
+    showFolder ("Folder 37");
+    manager->fileList.deselectAllRows();
+    click (manager->newFolderButton);
+    expectSelectedInView (root().getChildFile ("Folder 37/New Folder"), "new-folder");
+
+    // its rename
+    typeRename ("Renamed");
+    expectSelectedInView (root().getChildFile ("Folder 37/Renamed"), "rename");
+
+    // Delete selects the folder above
+    manager->fileList.deselectAllRows();
+    click (manager->deleteButton);
+    click (manager->deletePanel.confirmButton);
+    expectSelectedInView (root().getChildFile ("Folder 37"), "delete");
+
+    // a drop selects its target
+    auto* target = manager->findItemForFile (*manager->tree.getRootItem(), root().getChildFile ("Folder 38"));
+    ASSERT_NE (target, nullptr);
+    target->itemDropped (BrowserTest::dirDrag (root().getChildFile ("Folder 02"), &manager->tree), 0);
+    expectSelectedInView (root().getChildFile ("Folder 38"), "drop");
+    EXPECT_TRUE (root().getChildFile ("Folder 38/Folder 02").isDirectory());
+}

@@ -4,6 +4,7 @@
 #include "engine/StateBlock.h"
 #include "helpers/Screenshot.h"
 #include "plugin/Identifiers.h"
+#include "presets/BrowserTestSupport.h"
 
 using PresetBrowserTest::AlertRecorder;
 using PresetBrowserTest::centreOf;
@@ -347,4 +348,186 @@ TEST_F (PresetBrowserClicks, ASavedPresetLoadedAgainNeverLightsTheDot)
     // and a new panel on this state starts without the dot
     makeManager();
     EXPECT_FALSE (processor->presetModified);
+}
+
+TEST_F (PresetBrowserClicks, SaveAsKeepsATypedNameInsideTheFolderAndNeverMakesASecondDefault)
+{
+    const PresetBrowserTest::StrayWatch strays (home.home(), "Pad");
+    AlertRecorder recorder;
+    manager->loadPresetFile (alpha);
+
+    auto saveAs = [this] (const juce::String& typed)
+    {
+        if (! manager->isBrowserOpen())
+            click (manager->presetNameButton);
+
+        click (manager->saveAsButton);
+        typeText (screen->window(), typed);
+        click (manager->saveAsPanel.confirmButton);
+    };
+
+    saveAs ("~Pad");
+    EXPECT_TRUE (root().getChildFile ("Pad.MarvoltPreset").existsAsFile());
+    EXPECT_EQ (storedName(), "Pad");
+    EXPECT_TRUE (recorder.alerts.empty());
+    EXPECT_EQ (strays.appeared(), "") << "nothing outside the folder";
+    recorder.dismissAll();
+    recorder.alerts.clear();
+
+    // a name that differs from a taken one only in letter case is taken too
+    saveAs ("default");
+    saveAs ("DEFAULT");
+    saveAs ("ALPHA");
+
+    juce::StringArray defaults, alphas;
+
+    for (const auto& file : root().findChildFiles (juce::File::findFiles, false, "*"))
+    {
+        if (file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
+            defaults.add (file.getFileName());
+
+        if (file.getFileNameWithoutExtension().startsWithIgnoreCase ("alpha"))
+            alphas.add (file.getFileName());
+    }
+
+    EXPECT_EQ (defaults, juce::StringArray ({ "Default.MarvoltPreset" }));
+    EXPECT_TRUE (root().getChildFile ("default(2).MarvoltPreset").existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("DEFAULT(3).MarvoltPreset").existsAsFile()) << "default(2) holds its number";
+    EXPECT_TRUE (root().getChildFile ("ALPHA(2).MarvoltPreset").existsAsFile());
+    EXPECT_EQ (alphas.size(), 2) << alphas.joinIntoString (", ");
+    EXPECT_TRUE (recorder.alerts.empty());
+}
+
+TEST_F (PresetBrowserClicks, TheNameButtonOpensTheBrowserAtTheTopWhenTheStoredNameGivesNoFile)
+{
+    auto removeNameEntry = [this]
+    {
+        auto state = processor->parameters.state;
+
+        for (int i = state.getNumChildren(); --i >= 0;)
+            if (state.getChild (i).getProperty ("id").toString() == StateIds::presetName)
+                state.removeChild (i, nullptr);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+    };
+
+    const Case cases[] = {
+        { "no name entry", removeNameEntry },
+        { "a name leading outside", [this]
+          { processor->setStateProperty ("..\\..\\..\\Outside", StateIds::presetName, "EXTRA"); } },
+        { "an absolute name", [this]
+          { processor->setStateProperty ("/etc/passwd", StateIds::presetName, "EXTRA"); } },
+        { "a name whose file has gone", [this]
+          { processor->setStateProperty ("Drums\\Gone", StateIds::presetName, "EXTRA"); } },
+        { "an empty name", [this]
+          { processor->setStateProperty ("", StateIds::presetName, "EXTRA"); } },
+    };
+
+    const auto snare = savePreset ("Drums/Snare");
+
+    for (const auto& c : cases)
+    {
+        manager->setBrowserOpen (false);
+        manager->selectFileInBrowser (snare);
+        ASSERT_EQ (manager->listModel.getFolder(), root().getChildFile ("Drums"));
+        c.prepare();
+
+        click (manager->presetNameButton);
+        EXPECT_TRUE (manager->isBrowserOpen()) << c.what;
+        EXPECT_EQ (manager->listModel.getFolder(), root()) << c.what;
+        EXPECT_FALSE (manager->saveAsPanel.isVisible()) << c.what;
+
+        click (manager->presetNameButton);
+        EXPECT_FALSE (manager->isBrowserOpen()) << c.what;
+    }
+}
+
+TEST_F (PresetBrowserClicks, CtrlSFromTheTreeSavesTheSelectedListPresetWithoutAsking)
+{
+    AlertRecorder recorder;
+    manager->loadPresetFile (beta);
+    click (manager->presetNameButton);
+    ASSERT_EQ (manager->fileList.getSelectedRow (0), 2);
+    setValue (*processor, ParamIds::ratio, 6.0f);
+    const auto original = contentOf (beta);
+
+    // the tree takes the focus from a click on its empty area below the rows
+    screen->click (stage.getLocalPoint (&manager->tree, juce::Point<float> (100.0f, (float) manager->tree.getHeight() - 10.0f)));
+    ASSERT_TRUE (manager->tree.hasKeyboardFocus (true));
+    ASSERT_EQ (manager->fileList.getSelectedRow (0), 2);
+
+    pressKey (screen->window(), juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 's'));
+    EXPECT_NE (contentOf (beta), original);
+    EXPECT_FALSE (manager->overwritePanel.isVisible());
+    EXPECT_TRUE (recorder.alerts.empty());
+
+    setValue (*processor, ParamIds::ratio, 0.0f);
+    manager->loadPresetFile (beta);
+    EXPECT_EQ (ratio(), 6.0f);
+
+    // after a folder click nothing is selected in the list, and nothing is written or asked
+    click (manager->presetNameButton);
+    ASSERT_TRUE (manager->isBrowserOpen());
+    auto* presets = manager->findItemForFile (*manager->tree.getRootItem(), root());
+    ASSERT_NE (presets, nullptr);
+    pumpMessages (20);
+    screen->click (BrowserTest::TreeFixture::rowCentreIn (manager->tree, *presets));
+    ASSERT_TRUE (manager->tree.hasKeyboardFocus (true));
+    ASSERT_EQ (manager->fileList.getSelectedRow (0), -1);
+
+    const auto before = contentOf (beta);
+    const auto files = root().findChildFiles (juce::File::findFiles, true, "*");
+    setValue (*processor, ParamIds::ratio, 2.0f);
+    pressKey (screen->window(), juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 's'));
+    EXPECT_EQ (contentOf (beta), before);
+    EXPECT_EQ (root().findChildFiles (juce::File::findFiles, true, "*"), files);
+    EXPECT_FALSE (manager->overwritePanel.isVisible());
+    EXPECT_TRUE (recorder.alerts.empty());
+
+    // and plain keys still move through the tree
+    pressKey (screen->window(), juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_EQ (manager->tree.getSelectedItem (0), manager->favouritesItem);
+}
+
+TEST_F (PresetBrowserClicks, SaveAsNeverReplacesAPresetThatAppearedMeanwhile)
+{
+    AlertRecorder recorder;
+    manager->loadPresetFile (alpha);
+    setValue (*processor, ParamIds::ratio, 4.0f);
+
+    // another instance saves under the same name between the check and the move
+    juce::StringArray placings;
+    manager->library.beforePlacingNewPreset = [&] (const juce::File& target)
+    {
+        placings.add (target.getFileName());
+
+        if (placings.size() == 1)
+            target.replaceWithText ("the other instance's preset");
+    };
+
+    click (manager->presetNameButton);
+    click (manager->saveAsButton);
+    typeText (screen->window(), "Rival");
+    click (manager->saveAsPanel.confirmButton);
+
+    const auto rival = root().getChildFile ("Rival.MarvoltPreset");
+    const auto ours = root().getChildFile ("Rival(2).MarvoltPreset");
+    EXPECT_EQ (placings, juce::StringArray ({ "Rival.MarvoltPreset", "Rival(2).MarvoltPreset" }));
+    EXPECT_EQ (rival.loadFileAsString(), "the other instance's preset");
+    ASSERT_TRUE (ours.existsAsFile());
+    EXPECT_EQ (storedName(), "Rival(2)");
+    EXPECT_EQ (manager->presetNameButton.getButtonText(), "Rival(2)");
+    EXPECT_TRUE (recorder.alerts.empty());
+
+    setValue (*processor, ParamIds::ratio, 0.0f);
+    manager->loadPresetFile (ours);
+    EXPECT_EQ (ratio(), 4.0f);
+
+    // nothing half-written is left in the folder
+    for (const auto& file : root().findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << file.getFileName();
 }

@@ -93,6 +93,44 @@ juce::Point<float> centreOf (juce::Component& child)
     auto* top = child.getTopLevelComponent();
     return top->getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
 }
+
+StrayWatch::StrayWatch (const juce::File& home, const juce::String& nameFragment)
+    : folders ({ home, home.getParentDirectory(), juce::File::getCurrentWorkingDirectory() })
+    , fragment (nameFragment)
+    , before (matchingEntries())
+{
+}
+
+StrayWatch::~StrayWatch()
+{
+    // only what this test made: names carrying its fragment that were not there before
+    for (const auto& path : juce::StringArray::fromLines (appeared()))
+        if (path.isNotEmpty())
+            juce::File (path).deleteRecursively (false);
+}
+
+juce::StringArray StrayWatch::matchingEntries() const
+{
+    juce::StringArray paths;
+
+    for (const auto& folder : folders)
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            if (entry.getFile().getFileName().contains (fragment))
+                paths.add (entry.getFile().getFullPathName());
+
+    return paths;
+}
+
+juce::String StrayWatch::appeared() const
+{
+    juce::StringArray paths;
+
+    for (const auto& path : matchingEntries())
+        if (! before.contains (path))
+            paths.add (path);
+
+    return paths.joinIntoString ("\n");
+}
 } // namespace PresetBrowserTest
 
 //==============================================================================

@@ -42,6 +42,26 @@ private:
 
 /** The point at the centre of a child, in its top-level window's coordinates. */
 juce::Point<float> centreOf (juce::Component& child);
+
+/** Watches folders outside the preset folder (the home folder, the one above it and the working
+    folder) for entries whose names contain a text, and removes what appeared when it goes.
+*/
+class StrayWatch
+{
+public:
+    StrayWatch (const juce::File& home, const juce::String& nameFragment);
+    ~StrayWatch();
+
+    /** Full paths of the watched entries that were not there at the start, one a line. */
+    juce::String appeared() const;
+
+private:
+    juce::StringArray matchingEntries() const;
+
+    juce::Array<juce::File> folders;
+    juce::String fragment;
+    juce::StringArray before;
+};
 } // namespace PresetBrowserTest
 
 /** A processor with its preset manager sized as the editor lays it out, in a fresh documents

@@ -307,8 +307,11 @@ TEST_F (PresetFiles, AStoredNameNeverLeadsOutsideThePresetFolder)
         EXPECT_EQ (manager->presetNameButton.getButtonText(), "Kick");
         EXPECT_EQ (manager->currentPresetFile, inside);
 
+        // the name button still opens the browser, at the top folder
         manager->showCurrentPresetInBrowser();
-        EXPECT_FALSE (manager->isBrowserOpen());
+        EXPECT_TRUE (manager->isBrowserOpen());
+        EXPECT_EQ (manager->listModel.getFolder(), root());
+        manager->setBrowserOpen (false);
     }
 
     // a new manager on a state with a stored sub-folder name shows it

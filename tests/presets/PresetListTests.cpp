@@ -1,6 +1,7 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "plugin/Identifiers.h"
+#include "presets/BrowserTestSupport.h"
 
 class PresetList : public PresetManagerTest
 {
@@ -127,4 +128,51 @@ TEST_F (PresetList, EveryKeyGoesToTheCallbackAndCountsAsHandled)
     EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_TRUE (list.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (seen, juce::Array<int> ({ juce::KeyPress::upKey, 'a' }));
+}
+
+TEST_F (PresetList, OnlyTheExactExtensionIsAPreset)
+{
+    const auto folder = root().getChildFile ("Case");
+    const auto kick = touch (folder.getChildFile ("Kick.MarvoltPreset"));
+    const auto odd = touch (folder.getChildFile ("Odd.marvoltpreset"));
+    touch (folder.getChildFile ("Loud.MARVOLTPRESET"));
+    const auto topOdd = touch (root().getChildFile ("Top.marvoltpreset"));
+    const auto outside = touch (home.documents().getChildFile ("Downloads/Import.marvoltpreset"));
+
+    // the list and the favourites view
+    model.rebuildFileList (folder);
+    EXPECT_EQ (namesOf (model), juce::StringArray ({ "Kick.MarvoltPreset" }));
+    model.favourites = { odd.getFullPathName(), kick.getFullPathName() };
+    model.showFavourites (true);
+    EXPECT_EQ (namesOf (model), juce::StringArray ({ "Kick.MarvoltPreset" }));
+
+    // a drag that holds one
+    model.rows.add (odd);
+    juce::SparseSet<int> both;
+    both.addRange ({ 0, 2 });
+    EXPECT_TRUE (model.getDragSourceDescription (both).isVoid());
+
+    // the preset store's files at the top
+    EXPECT_FALSE (processor->presetStore.findPresetFiles ({}).contains (topOdd));
+
+    // the tree's drops and imports
+    BrowserTest::TreeFixture fixture (root());
+    auto* target = fixture.itemFor (root().getChildFile ("Case"));
+    ASSERT_NE (target, nullptr);
+    EXPECT_FALSE (target->isInterestedInDragSource (BrowserTest::filesDrag ({ odd }, &fixture.tree)));
+    EXPECT_FALSE (target->isInterestedInFileDrag ({ outside.getFullPathName() }));
+    target->filesDropped ({ outside.getFullPathName() }, 0);
+    EXPECT_FALSE (folder.getChildFile ("Import.marvoltpreset").exists());
+    BrowserTest::closeAlerts();
+
+    // the browser's arrows step over them
+    makeManager();
+    manager->loadPresetFile (kick);
+    manager->nextButton.triggerClick();
+    BrowserTest::pumpMessages();
+    EXPECT_EQ (manager->currentPresetFile, kick);
+    EXPECT_EQ (storedName(), "Case\\Kick");
+    manager->previousButton.triggerClick();
+    BrowserTest::pumpMessages();
+    EXPECT_EQ (manager->currentPresetFile, kick);
 }

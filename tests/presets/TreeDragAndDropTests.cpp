@@ -1,6 +1,8 @@
 #include "editor/EditorTestSupport.h"
 #include "helpers/HangWatchdog.h"
 #include "helpers/Screenshot.h"
+#include "presets/PresetBrowserTestSupport.h"
+#include "presets/PresetLibrary.h"
 #include "presets/PresetTreeTest.h"
 #include "presets/browser/DragDescriptions.h"
 #include "presets/browser/PresetFileOperations.h"
@@ -427,4 +429,65 @@ TEST_F (TreeDragAndDropTest, ACopyOrImportWhoseWriteStopsPartWayLeavesNoPresetAn
     // with room again, the same copy works
     EXPECT_TRUE (PresetFileOperations::copyFile (big, folder ("Keys/Big.MarvoltPreset")));
     EXPECT_TRUE (contentOf (folder ("Keys/Big.MarvoltPreset")) == bigContent);
+}
+
+TEST_F (TreeDragAndDropTest, NamesEqualButForLetterCaseAreTakenByDropsCopiesAndImports)
+{
+    const auto lowerKick = writePreset (folder ("Pads"), "kick", "pads kick bytes");
+    makeFolders (root, { "Pads/drums", "Keys/kicks" });
+    const auto importedKick = writePreset (home.documents().getChildFile ("Downloads"), "KICK", "downloaded kick");
+
+    item ("Pads").itemDropped (files ({ kick }), 0);
+    EXPECT_EQ (alertTexts(), juce::StringArray ("Move Preset. Some files could not be moved."));
+    closeAlerts();
+    EXPECT_EQ (contentOf (kick), "kick bytes");
+    EXPECT_EQ (contentOf (lowerKick), "pads kick bytes");
+
+    for (const auto copy : { false, true })
+    {
+        const auto shift = copy ? std::make_unique<ShiftHeld>() : nullptr;
+        item ("Pads").itemDropped (dir ("Drums"), 0);
+        EXPECT_EQ (alertTexts(), juce::StringArray ((copy ? "Copy Folder" : "Move Folder") + juce::String (". A folder with the same name already exists here.")));
+        closeAlerts();
+    }
+
+    EXPECT_TRUE (folder ("Drums/Kicks").isDirectory());
+    EXPECT_EQ (folder ("Pads/drums").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    item ("Pads").filesDropped ({ importedKick.getFullPathName() }, 0);
+    EXPECT_EQ (alertTexts(), juce::StringArray ("Import Preset. Some files could not be copied."));
+    closeAlerts();
+    EXPECT_EQ (folder ("Pads").getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // FAV is the favourites' name at the top in any letter case
+    makeFolders (root, { "Keys/Fav" });
+    fixture->rebuild();
+    item ("").itemDropped (dir ("Keys/Fav"), 0);
+    EXPECT_EQ (alertTexts(), juce::StringArray ("Move Folder. A folder with the same name already exists here."));
+    closeAlerts();
+    EXPECT_TRUE (folder ("Keys/Fav").isDirectory());
+}
+
+TEST_F (TreeDragAndDropTest, ANameFromTheDiskThatStartsWithATildeStaysANameInTheTarget)
+{
+    const PresetBrowserTest::StrayWatch strays (home.home(), "Tilde");
+
+    // made by hand, so written with literal paths: the framework reads "~..." as a home folder
+    const auto literal = [] (const juce::File& parent, const juce::String& name)
+    { return PresetLibrary::childOf (parent, name); };
+
+    const auto tilde = literal (folder ("Drums"), "~Tilde.MarvoltPreset");
+    ASSERT_TRUE (tilde.replaceWithText ("tilde bytes"));
+    const auto tildeFolder = literal (folder ("Keys"), "~Tilde Folder");
+    ASSERT_TRUE (tildeFolder.createDirectory());
+    ASSERT_TRUE (tildeFolder.getChildFile ("Inside.MarvoltPreset").replaceWithText ("inside bytes"));
+    fixture->rebuild();
+
+    item ("Pads").itemDropped (files ({ tilde }), 0);
+    EXPECT_EQ (contentOf (literal (folder ("Pads"), "~Tilde.MarvoltPreset")), "tilde bytes");
+
+    item ("Pads").itemDropped (dirDrag (tildeFolder, &fixture->tree), 0);
+    EXPECT_EQ (contentOf (literal (folder ("Pads"), "~Tilde Folder").getChildFile ("Inside.MarvoltPreset")), "inside bytes");
+    EXPECT_TRUE (alertTexts().isEmpty());
+    EXPECT_EQ (strays.appeared(), "");
 }
