@@ -45,3 +45,11 @@ juce::String FileAttributes::realPath (const juce::File& file)
 
     return juce::String::fromUTF8 (resolved);
 }
+
+juce::File FileAttributes::childNamed (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.containsChar (juce::File::getSeparatorChar()))
+        return {};
+
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+}

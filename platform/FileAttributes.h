@@ -29,6 +29,12 @@ public:
     */
     static Kind kindOf (const juce::File& entry, bool followLinks = false);
 
+    /** The entry called name inside the folder, or an invalid File when the name is not one path
+        element. Built from the text itself: the framework's child lookup reads "~..." as a path
+        from the home folder.
+    */
+    static juce::File childNamed (const juce::File& folder, const juce::String& name);
+
     /** The path with every link resolved, or an empty text when it cannot be resolved. */
     static juce::String realPath (const juce::File& file);
 };

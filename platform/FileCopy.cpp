@@ -37,7 +37,7 @@ bool FileCopy::copyLink (const juce::File& source, const juce::File& target)
 bool FileCopy::copyFolderContents (const juce::File& source, const juce::File& target)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (source, false, "*", juce::File::findFilesAndDirectories))
-        if (! copyEntry (entry.getFile(), target.getChildFile (entry.getFile().getFileName())))
+        if (! copyEntry (entry.getFile(), FileAttributes::childNamed (target, entry.getFile().getFileName())))
             return false;
 
     return true;

@@ -136,8 +136,8 @@ bool claimName (const juce::File& trash, const juce::File& entry, const juce::St
     for (int attempt = 1; attempt < 10000; ++attempt)
     {
         const auto name = candidateName (entry, attempt);
-        infoFile = trash.getChildFile ("info").getChildFile (name + ".trashinfo");
-        trashedEntry = trash.getChildFile ("files").getChildFile (name);
+        infoFile = FileAttributes::childNamed (trash.getChildFile ("info"), name + ".trashinfo");
+        trashedEntry = FileAttributes::childNamed (trash.getChildFile ("files"), name);
 
         const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 

@@ -80,11 +80,7 @@ juce::String PresetLibrary::cleanName (const juce::String& typedName)
 
 juce::File PresetLibrary::childOf (const juce::File& folder, const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.containsChar (juce::File::getSeparatorChar()))
-        return {};
-
-    // built from the text itself: the framework's child lookup reads "~..." as a home folder
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+    return FileAttributes::childNamed (folder, name);
 }
 
 bool PresetLibrary::hasPresetExtension (const juce::File& file)

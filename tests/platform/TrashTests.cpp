@@ -315,3 +315,23 @@ TEST_F (TrashTest, MovesAndCopiesOfAFolderKeepItsLinksAndWhatTheyLeadTo)
     ASSERT_TRUE (Trash::moveToTrash (presets.getChildFile ("Moved")));
     expectOutsideUntouched();
 }
+
+TEST_F (TrashTest, EntriesWhoseNamesStartWithATildeStayInsideTheirFolderWhenCopiedAndTrashed)
+{
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    const auto folder = presets.getChildFile ("Leads");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (FileAttributes::childNamed (folder, "~Lead.MarvoltPreset").replaceWithText ("tilde lead"));
+    const auto homeBefore = home.home().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size();
+
+    ASSERT_TRUE (PresetFileOperations::copyFolder (folder, presets.getChildFile ("Copy")));
+    EXPECT_EQ (FileAttributes::childNamed (presets.getChildFile ("Copy"), "~Lead.MarvoltPreset").loadFileAsString(), "tilde lead");
+
+    ASSERT_TRUE (Trash::moveToTrash (FileAttributes::childNamed (folder, "~Lead.MarvoltPreset")));
+    const auto trash = home.home().getChildFile (".local/share/Trash");
+    EXPECT_EQ (FileAttributes::childNamed (trash.getChildFile ("files"), "~Lead.MarvoltPreset").loadFileAsString(), "tilde lead");
+    EXPECT_TRUE (FileAttributes::childNamed (trash.getChildFile ("info"), "~Lead.MarvoltPreset.trashinfo").existsAsFile());
+
+    // the trash folder is the only new entry in the home folder
+    EXPECT_EQ (home.home().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), homeBefore + 1);
+}
