@@ -6,6 +6,7 @@
 #include "engine/LevelMeters.h"
 #include "engine/PresetStore.h"
 #include "engine/SharedSettings.h"
+#include "engine/StateTransactions.h"
 #include "engine/dsp/DryWetStage.h"
 #include "engine/dsp/MFilter.h"
 #include "engine/dsp/RampedGain.h"
@@ -118,6 +119,9 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+
+    // every change of the state is a transaction of its own, so the undo history stays bounded
+    StateTransactions stateTransactions { parameters.state, undoManager };
     bool nonParameterEditPending = false;
 
     juce::AudioBuffer<double> dryBuffer;
