@@ -126,6 +126,11 @@ public:
 
     juce::AudioBuffer<double> dryBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+
+    /** spec's channel count, for the editor's meters, which read it while a host may prepare
+        the instance on another thread.
+    */
+    std::atomic<int> preparedInputChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
     //==============================================================================

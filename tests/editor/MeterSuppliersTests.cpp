@@ -278,3 +278,32 @@ TEST_F (MeterSuppliersTest, ConcurrencyTakesWhileBlocksRun)
 
     audio.join();
 }
+
+TEST_F (MeterSuppliersTest, ConcurrencyPreparesWhileTheSuppliersPoll)
+{
+    // A host may prepare the instance again on its own thread while the editor's meters poll.
+    prepare (false);
+    std::atomic<bool> done { false };
+
+    std::thread host ([this, &done]
+                      {
+        for (int i = 0; i < 50; ++i)
+            processor->prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, blockSize);
+
+        done = true; });
+
+    int polls = 0;
+
+    while (! done.load() || polls < 10)
+    {
+        for (const auto& level : { suppliers.inputRms(), suppliers.outputRms(), suppliers.inputPeak(), suppliers.outputPeak() })
+        {
+            EXPECT_GE (level, -90.0f);
+            EXPECT_LE (level, 0.0f);
+        }
+
+        ++polls;
+    }
+
+    host.join();
+}
