@@ -48,7 +48,7 @@ void MRVTGUI::endGesturesInProgress()
 {
     // A knob's attachment begins a host gesture when a drag starts and ends it on the release,
     // which never comes when the window closes mid-press: a host would keep the control touched.
-    // That holds for a knob disabled during its drag too (Ctrl+Alt, the type selector's press).
+    // That holds for a knob disabled during its drag too (Ctrl+Alt).
     for (auto* slider : { &osTypeSlider, &attackKnob, &releaseKnob, &ratioKnob, &inKnob, &outKnob, &mixKnob, &scHpfKnob })
         if (slider->getThumbBeingDragged() >= 0)
             if (auto* parameter = processor.parameters.getParameter (slider->getName()))
