@@ -41,16 +41,26 @@ MRVTGUI::MRVTGUI (PluginProcessor& p)
 MRVTGUI::~MRVTGUI()
 {
     endGesturesInProgress();
+    restoreSwitchedOffKnobs();
 }
 
 void MRVTGUI::endGesturesInProgress()
 {
     // A knob's attachment begins a host gesture when a drag starts and ends it on the release,
-    // which never comes when the window closes mid-drag: a host would keep the control touched.
+    // which never comes when the window closes mid-press: a host would keep the control touched.
+    // That holds for a knob disabled during its drag too (Ctrl+Alt).
     for (auto* slider : { &osTypeSlider, &attackKnob, &releaseKnob, &ratioKnob, &inKnob, &outKnob, &mixKnob, &scHpfKnob })
-        if (slider->isEnabled() && slider->isMouseButtonDown())
+        if (slider->getThumbBeingDragged() >= 0)
             if (auto* parameter = processor.parameters.getParameter (slider->getName()))
                 parameter->endChangeGesture();
+}
+
+void MRVTGUI::restoreSwitchedOffKnobs()
+{
+    // the keys' release that would switch them on again no longer reaches a closed panel
+    for (auto* knob : { &scHpfKnob, &mixKnob })
+        if (! processor.isParameterEnabled (knob->getName()))
+            processor.setParameterEnabled (knob->getName(), 1);
 }
 
 void MRVTGUI::attachControls()

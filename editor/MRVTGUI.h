@@ -164,6 +164,7 @@ private:
     void applyQuickValue (juce::Button*);
 
     void endGesturesInProgress();
+    void restoreSwitchedOffKnobs();
     void setKnobDisabledWhileModifiersHeld (juce::Slider&);
     void restoreKnobWhenModifiersReleased (juce::Slider&);
 

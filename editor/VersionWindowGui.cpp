@@ -1,5 +1,6 @@
 #include "editor/VersionWindowGui.h"
 
+#include "editor/BuildDate.h"
 #include "editor/controls/Artwork.h"
 #include "engine/PluginProcessor.h"
 #include "plugin/Identifiers.h"
@@ -11,7 +12,7 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& processorToShow)
     : juce::AudioProcessorEditor (processorToShow)
     , websiteLink (websiteAddress)
     , versionString (Identity::version)
-    , buildDate (compileDate())
+    , buildDate (BuildDate::ofThisBuild().toText())
     , pluginProcessor (&processorToShow)
 {
     setSize (500, 250);
@@ -20,12 +21,6 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& processorToShow)
 }
 
 VersionWindowGui::~VersionWindowGui() = default;
-
-juce::String VersionWindowGui::compileDate()
-{
-    // __DATE__ pads a one-digit day with a blank ("Jan  2 2026")
-    return juce::StringArray::fromTokens (__DATE__, " ", "").joinIntoString (" ");
-}
 
 void VersionWindowGui::setupHyperlink (juce::HyperlinkButton& link, const juce::String& address, const juce::String& text)
 {

@@ -32,9 +32,6 @@ public:
     /** The lines of text, built from the processor's current names. */
     juce::String infoText() const;
 
-    /** The compiler's date in the form "Jan 12 2026". */
-    static juce::String compileDate();
-
     static const juce::String websiteAddress;
 
     //==============================================================================

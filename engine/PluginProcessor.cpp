@@ -249,6 +249,7 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     spec = { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), (juce::uint32) juce::jmax (1, getMainBusNumInputChannels()) };
+    preparedInputChannels = (int) spec.numChannels;
     allocateBlockBuffers();
 
     subProcessor.prepare (spec);

@@ -6,6 +6,7 @@
 #include "engine/LevelMeters.h"
 #include "engine/PresetStore.h"
 #include "engine/SharedSettings.h"
+#include "engine/StateTransactions.h"
 #include "engine/dsp/DryWetStage.h"
 #include "engine/dsp/MFilter.h"
 #include "engine/dsp/RampedGain.h"
@@ -118,10 +119,18 @@ public:
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+
+    // every change of the state is a transaction of its own, so the undo history stays bounded
+    StateTransactions stateTransactions { parameters.state, undoManager };
     bool nonParameterEditPending = false;
 
     juce::AudioBuffer<double> dryBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+
+    /** spec's channel count, for the editor's meters, which read it while a host may prepare
+        the instance on another thread.
+    */
+    std::atomic<int> preparedInputChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
     //==============================================================================

@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libsleef-dev
     fonts-inter
-    xvfb xauth
+    xvfb xauth libxtst-dev
     clang libclang-rt-14-dev
 )
 

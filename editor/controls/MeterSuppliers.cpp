@@ -50,7 +50,7 @@ float MeterSuppliers::takeRms (PluginProcessor& processor, AveragedLevel& left, 
     const auto value0 = takeChannel (left);
     const auto value1 = takeChannel (right);
 
-    if (processor.spec.numChannels != 1)
+    if (processor.preparedInputChannels.load() != 1)
         return (value0 + value1) * 0.5f;
 
     return value0;

@@ -259,3 +259,89 @@ TEST (MFilter, FlushesTinyStatesToExactlyZero)
         EXPECT_EQ (peak (tail.data(), 512) > 0.0, c.tailExpected);
     }
 }
+
+TEST (MFilter, EachSectionOfAPairGlidesWhileTheOtherHasSettled)
+{
+    // One side sweeps block by block, the other holds its design and settles: each side must
+    // sound as it does alone, also while only one of them glides.
+    struct Case
+    {
+        const char* name;
+        juce::uint32 type;
+        int movingSide;
+    };
+
+    const Case cases[] = {
+        { "peak, left moves", MFilter::peak, 0 },
+        { "peak, right moves", MFilter::peak, 1 },
+        { "low-pass, left moves", MFilter::lowPass, 0 },
+        { "low-pass, right moves", MFilter::lowPass, 1 },
+    };
+
+    constexpr int blockSize = 32;
+    constexpr int settleBlocks = 1500;
+    constexpr int sweepBlocks = 300;
+    constexpr float heldFrequency = 2500.0f;
+
+    const auto sweptFrequency = [] (int block)
+    { return block < settleBlocks ? 600.0f : 600.0f + 10.0f * (float) (block - settleBlocks); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        MFilter pair (c.type), alone[] { MFilter (c.type), MFilter (c.type) };
+        pair.gain[0] = pair.gain[1] = 2.0f;
+        alone[0].gain[0] = alone[1].gain[0] = 2.0f;
+        pair.prepare (specAt (rate));
+
+        for (auto& filter : alone)
+            filter.prepare (specAt (rate, 1));
+
+        // a loud side and a quiet one
+        const auto loud = noise ((settleBlocks + sweepBlocks) * blockSize, 7);
+        auto quiet = noise ((settleBlocks + sweepBlocks) * blockSize, 8);
+
+        for (auto& sample : quiet)
+            sample *= 0.001;
+
+        const std::vector<double>* inputs[] = { c.movingSide == 0 ? &loud : &quiet, c.movingSide == 0 ? &quiet : &loud };
+        auto worst = 0.0;
+
+        for (int block = 0; block < settleBlocks + sweepBlocks; ++block)
+        {
+            float frequencies[2];
+            frequencies[c.movingSide] = sweptFrequency (block);
+            frequencies[1 - c.movingSide] = heldFrequency;
+
+            pair.setFrequency (frequencies[0], frequencies[1]);
+            alone[0].setFrequency (frequencies[0], -1.0f);
+            alone[1].setFrequency (frequencies[1], -1.0f);
+
+            const auto offset = (size_t) block * blockSize;
+            std::vector<double> pairOut[2], aloneOut[2];
+
+            for (int side = 0; side < 2; ++side)
+            {
+                pairOut[side].assign (inputs[side]->begin() + (long) offset, inputs[side]->begin() + (long) (offset + blockSize));
+                aloneOut[side] = pairOut[side];
+            }
+
+            double* pairChannels[] = { pairOut[0].data(), pairOut[1].data() };
+            juce::AudioBuffer<double> pairBlock (pairChannels, 2, blockSize);
+            pair.process (pairBlock);
+
+            for (int side = 0; side < 2; ++side)
+            {
+                double* channel[] = { aloneOut[side].data() };
+                juce::AudioBuffer<double> monoBlock (channel, 1, blockSize);
+                alone[side].process (monoBlock);
+
+                for (int i = 0; i < blockSize; ++i)
+                    worst = std::max (worst, std::abs (pairOut[side][(size_t) i] - aloneOut[side][(size_t) i]));
+            }
+        }
+
+        EXPECT_LT (worst, 1.0e-12);
+    }
+}

@@ -195,3 +195,29 @@ TEST_F (EditorLifecycle, DestroyedWhileAMenuIsOpen)
     EXPECT_LT (juce::Desktop::getInstance().getNumComponents(), windowsWithMenu);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
+
+TEST_F (EditorLifecycle, ClosedWhileCtrlAltHoldAKnobOffSwitchesItOnAgain)
+{
+    // the release of the keys that would switch the control on again reaches no closed editor
+    for (const auto* id : { &ParamIds::scHpf, &ParamIds::mix })
+    {
+        SCOPED_TRACE (id->toStdString());
+
+        {
+            auto editor = openEditor();
+            auto& panel = editor->mainPanel;
+            auto& knob = *id == ParamIds::mix ? panel.mixKnob : panel.scHpfKnob;
+            EditorTest::OnScreen screen (*editor);
+
+            screen.move (juce::Point<float> ((float) knob.getBounds().getCentreX(), (float) knob.getY() + 5.0f));
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+            EditorTest::runMessageLoop (250);
+            ASSERT_FALSE (processor->isParameterEnabled (*id));
+
+            screen.window().removeAllChildren();
+        }
+
+        EXPECT_TRUE (processor->isParameterEnabled (*id));
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    }
+}

@@ -113,6 +113,60 @@ TEST_F (MeterSuppliersTest, MonoAndStereoRmsFollowTheChannelsTheEngineKeeps)
     }
 }
 
+TEST_F (MeterSuppliersTest, EachSideShowsThePeaksOfItsOwnSignal)
+{
+    // Settings under which the output differs from the input by several dB, one way or the other.
+    struct Case
+    {
+        const char* name;
+        float outputGainDb, ratio;
+        double amplitude;
+    };
+
+    const Case cases[] = {
+        { "output gain", -12.0f, 0.0f, 0.1 },
+        { "compression", 0.0f, 6.0f, 0.9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        prepare (false);
+        setValue (*processor, ParamIds::outputGain, c.outputGainDb);
+        setValue (*processor, ParamIds::ratio, c.ratio);
+
+        // the meters hold the highest block peak of each channel while their fall waits for the timer
+        juce::AudioBuffer<double> buffer (processor->getTotalNumInputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        float highestIn[2] { LevelMeters::meterFloor, LevelMeters::meterFloor };
+        float highestOut[2] { LevelMeters::meterFloor, LevelMeters::meterFloor };
+
+        for (int b = 0; b < 40; ++b)
+        {
+            buffer.clear();
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, c.amplitude * (channel == 0 ? 1.0 : 0.5) * std::sin (juce::MathConstants<double>::twoPi * (double) i / 64.0));
+
+            for (int channel = 0; channel < 2; ++channel)
+                highestIn[channel] = std::max (highestIn[channel], LevelMeters::peakDb (buffer, channel));
+
+            processor->processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                highestOut[channel] = std::max (highestOut[channel], LevelMeters::peakDb (buffer, channel));
+        }
+
+        const auto expectedIn = (highestIn[0] + highestIn[1]) * 0.5f;
+        const auto expectedOut = (highestOut[0] + highestOut[1]) * 0.5f;
+        ASSERT_GT (std::abs (expectedIn - expectedOut), 3.0f);
+
+        EXPECT_NEAR (suppliers.inputPeak(), expectedIn, 0.01f);
+        EXPECT_NEAR (suppliers.outputPeak(), expectedOut, 0.01f);
+    }
+}
+
 TEST_F (MeterSuppliersTest, AMaximumIsTakenOnceAndShownAgainUntilTheNextBlock)
 {
     prepare (false);
@@ -223,4 +277,33 @@ TEST_F (MeterSuppliersTest, ConcurrencyTakesWhileBlocksRun)
     }
 
     audio.join();
+}
+
+TEST_F (MeterSuppliersTest, ConcurrencyPreparesWhileTheSuppliersPoll)
+{
+    // A host may prepare the instance again on its own thread while the editor's meters poll.
+    prepare (false);
+    std::atomic<bool> done { false };
+
+    std::thread host ([this, &done]
+                      {
+        for (int i = 0; i < 50; ++i)
+            processor->prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, blockSize);
+
+        done = true; });
+
+    int polls = 0;
+
+    while (! done.load() || polls < 10)
+    {
+        for (const auto& level : { suppliers.inputRms(), suppliers.outputRms(), suppliers.inputPeak(), suppliers.outputPeak() })
+        {
+            EXPECT_GE (level, -90.0f);
+            EXPECT_LE (level, 0.0f);
+        }
+
+        ++polls;
+    }
+
+    host.join();
 }

@@ -6,6 +6,9 @@
 #include <future>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 // The gate in front of the XML parser, and the inputs that used to hang, crash or poison an
 // instance (the minimal inputs that fuzzing found; the same bytes are in tests/fuzz/corpus).
 
@@ -43,6 +46,58 @@ void expectFinishesWithin (std::chrono::milliseconds limit, std::function<void()
         std::fflush (stdout);
         std::_Exit (1);
     }
+}
+
+/** Bytes placed so that they end at the last readable byte: the page after them can be neither
+    read nor written, so reading a single byte past their end stops the test in every build.
+*/
+class BytesAtTheEndOfMemory
+{
+public:
+    explicit BytesAtTheEndOfMemory (std::string_view bytes)
+        : pageSize ((size_t) sysconf (_SC_PAGESIZE))
+    {
+        jassert (bytes.size() <= pageSize);
+        auto* mapped = mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+        if (mapped == MAP_FAILED)
+            return;
+
+        pages = static_cast<char*> (mapped);
+        mprotect (pages + pageSize, pageSize, PROT_NONE);
+        start = pages + pageSize - bytes.size();
+        std::copy (bytes.begin(), bytes.end(), start);
+        length = bytes.size();
+    }
+
+    ~BytesAtTheEndOfMemory()
+    {
+        if (pages != nullptr)
+            munmap (pages, 2 * pageSize);
+    }
+
+    bool isValid() const { return pages != nullptr; }
+    std::string_view view() const { return { start, length }; }
+
+private:
+    size_t pageSize;
+    char* pages = nullptr;
+    char* start = nullptr;
+    size_t length = 0;
+};
+
+std::string headerFor (std::string_view text)
+{
+    std::string header (StateBlock::headerSize, '\0');
+    const auto write = [&header] (size_t at, juce::uint32 value)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            header[at + i] = (char) ((value >> (8 * i)) & 0xff);
+    };
+
+    write (0, StateBlock::magic);
+    write (4, (juce::uint32) text.size());
+    return header;
 }
 
 constexpr std::chrono::seconds oneSecond { 1 };
@@ -173,6 +228,39 @@ TEST (StateTextGate, RefusesWhatTheFrameworkMishandles)
 
     for (const auto* text : refused)
         EXPECT_FALSE (StateTextGate::admitsText (text)) << text;
+}
+
+TEST (StateTextGate, ATextCutShortMidCharacterAtTheEndOfItsMemoryIsRefusedWithoutReadingPastIt)
+{
+    // A host's block need not carry its terminating zero: the text then ends where its memory does.
+    struct Case
+    {
+        const char* what;
+        std::string_view text;
+        bool admitted;
+    };
+
+    const Case cases[] = {
+        { "two-byte character cut after its lead", "<MRVT/>\xc3", false },
+        { "three-byte character cut after two", "<MRVT/>\xe2\x82", false },
+        { "four-byte character cut after three", "<MRVT/>\xf0\x9f\x8e", false },
+        { "cut inside a value", "<MRVT><EXTRA id=\"k\" value=\"\xe2\x82", false },
+        { "whole character before the end", "<MRVT><EXTRA id=\"k\" value=\"\xc3\xa9\"/></MRVT>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const BytesAtTheEndOfMemory text (c.text);
+        ASSERT_TRUE (text.isValid());
+        EXPECT_EQ (StateTextGate::admitsText (text.view()), c.admitted);
+
+        // the same text as a state block without its zero, as a host may hand it over
+        const BytesAtTheEndOfMemory block (headerFor (c.text) + std::string (c.text));
+        ASSERT_TRUE (block.isValid());
+        EXPECT_EQ (StateBlock::decode (block.view().data(), (int) block.view().size()) != nullptr, c.admitted);
+    }
 }
 
 TEST (StateTextGate, ElementsAndAttributesAreLimited)

@@ -207,3 +207,37 @@ TEST_F (StateBlockAndProperties, TheTypeMustExistWithItsExactCaseToBeRead)
     EXPECT_EQ (processor->getStateProperty ("k", extra).toString(), "Invalid Tree!!");
     EXPECT_EQ (processor->getStateProperty ("k", "extra").toString(), "a");
 }
+
+TEST_F (StateBlockAndProperties, AlternatingWritesKeepTheUndoHistoryBounded)
+{
+    // Host automation of two parameters, or two settings written in turn: writes to different
+    // entries never merge, so one open transaction would grow for as long as the session runs.
+    constexpr int writes = 20000;
+
+    for (const auto automated : { true, false })
+    {
+        SCOPED_TRACE (automated ? "two parameters automated" : "two settings written");
+        auto processor = makeProcessor();
+        auto& undo = processor->undoManager;
+
+        for (int i = 0; i < writes; ++i)
+        {
+            if (automated)
+            {
+                setValue (*processor, i % 2 == 0 ? ParamIds::attack : ParamIds::release, (float) (i % 200) - 100.0f);
+
+                // flushes the parameters into the tree, as the framework's timer does
+                processor->parameters.copyState();
+            }
+            else
+            {
+                processor->setStateProperty (i, i % 2 == 0 ? StateIds::width : StateIds::height, StateIds::settingsGroup);
+            }
+        }
+
+        EXPECT_LE (undo.getNumActionsInCurrentTransaction(), 2);
+
+        // the manager's own limits (30,000 units, ten for each of these writes) trim the rest
+        EXPECT_LE (undo.getUndoDescriptions().size(), 3100);
+    }
+}

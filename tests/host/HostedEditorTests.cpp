@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "HostedPlugin.h"
+#include "SyntheticInput.h"
 #include "helpers/TemporaryHome.h"
 
 // Marvolt's editor as a VST3 host shows it: the host's window around the plug-in's view, opened,
@@ -90,6 +91,52 @@ std::vector<float> processWhile (juce::AudioPluginInstance& instance, int blocks
 
     audio.join();
     return output;
+}
+
+// Where the user points, in the editor at its reference size (285 x 552).
+const juce::Point<int> mixKnob { 142, 386 };
+const juce::Point<int> osTypeSelector { 147, 531 }; // its top rows: its value box lies over the rest
+
+/** Lets the plug-in's timers see what the user did: the panel looks at the keys every 100 ms. */
+void letThePanelLook()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+/** Counts what a host hears of one parameter's change gestures. */
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+
+    int begun = 0, ended = 0;
+};
+
+/** Blocks of the quiet test signal through the instance on this thread; the largest difference
+    of the left output from the left input in the last half.
+*/
+float largestChangeOfTheInput (juce::AudioPluginInstance& instance, int blocks)
+{
+    constexpr int blockSize = 512;
+    const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    auto largest = 0.0f;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, c < 2 ? (float) inputAt (c, (int64_t) b * blockSize + i) : 0.0f);
+
+        instance.processBlock (buffer, midi);
+
+        if (b >= blocks / 2)
+            for (int i = 0; i < blockSize; ++i)
+                largest = std::max (largest, std::abs (buffer.getSample (0, i) - (float) inputAt (0, (int64_t) b * blockSize + i)));
+    }
+
+    return largest;
 }
 } // namespace
 
@@ -193,4 +240,94 @@ TEST_F (HostedEditor, OpeningAndClosingTwentyTimesWhileAudioRunsLeavesTheAudioAl
     // Two instances differ by the ratio's random drift alone (about 2e-5 over these seconds);
     // a dropped, repeated or changed block would differ by the size of the signal (0.1).
     EXPECT_LT (worst, 1.0e-3f);
+}
+
+TEST_F (HostedEditor, ClosingWhileCtrlAltHoldMixOffLetsMixWorkAgain)
+{
+    SyntheticInput user;
+    ASSERT_TRUE (user.isAvailable());
+
+    // all dry, and a wet signal far from the dry one
+    auto instance = HostedPlugin::load();
+    HostedPlugin::setNormalised (*instance, "Mix", 1.0f);
+    HostedPlugin::setNormalised (*instance, "Out", 1.0f);
+    ASSERT_LT (largestChangeOfTheInput (*instance, 40), 1.0e-6f);
+
+    {
+        HostWindow window (*instance);
+        ASSERT_NE (window.editor, nullptr);
+        user.moveTo (window.editor->getScreenX() + mixKnob.x, window.editor->getScreenY() + mixKnob.y);
+        user.holdControlAndAlt();
+        letThePanelLook();
+
+        // the keys switch Mix off: all wet
+        EXPECT_GT (largestChangeOfTheInput (*instance, 40), 0.01f);
+    }
+
+    // the window closed with the keys still down; their release reaches no editor
+    user.releaseControlAndAlt();
+    HostedPlugin::deliverPendingMessages();
+    EXPECT_LT (largestChangeOfTheInput (*instance, 40), 1.0e-6f);
+}
+
+TEST_F (HostedEditor, ClosingInTheMiddleOfAPressEndsTheGesturesItBegan)
+{
+    SyntheticInput user;
+    ASSERT_TRUE (user.isAvailable());
+
+    // a knob that the keys disable during its drag, and the type selector's first press
+    struct Case
+    {
+        const char* what;
+        const char* parameter;
+        juce::Point<int> where;
+        bool withKeys;
+    };
+
+    const Case cases[] = {
+        { "first press of the OS type selector", "OS Type", osTypeSelector, false },
+        { "Ctrl+Alt during a drag of Mix", "Mix", mixKnob, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = HostedPlugin::load();
+        auto* parameter = HostedPlugin::parameterNamed (*instance, c.parameter);
+        ASSERT_NE (parameter, nullptr);
+        GestureCount host;
+        parameter->addListener (&host);
+
+        {
+            HostWindow window (*instance);
+            ASSERT_NE (window.editor, nullptr);
+            const auto at = window.editor->getScreenPosition() + c.where;
+            user.moveTo (at.x, at.y);
+            letThePanelLook();
+            user.pressButton();
+            user.moveTo (at.x, at.y - 20);
+            letThePanelLook();
+
+            if (c.withKeys)
+            {
+                user.holdControlAndAlt();
+                letThePanelLook();
+            }
+
+            ASSERT_GE (host.begun, 1);
+            EXPECT_EQ (host.ended, host.begun - 1);
+        }
+
+        // the window closed under the pressed button
+        HostedPlugin::deliverPendingMessages();
+        EXPECT_EQ (host.ended, host.begun);
+
+        user.releaseButton();
+
+        if (c.withKeys)
+            user.releaseControlAndAlt();
+
+        HostedPlugin::deliverPendingMessages();
+        parameter->removeListener (&host);
+    }
 }
