@@ -180,7 +180,7 @@ void PluginEditor::sizeBackground()
     const auto behindMeter = getLocalArea (&meter, meter.getLocalBounds());
 
     if (sizedBackground.getBounds().contains (behindMeter))
-        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter));
+        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter), sizedBackgroundSource, backgroundArea() - behindMeter.getPosition().toFloat());
     else
         meter.setBackdrop ({});
 }

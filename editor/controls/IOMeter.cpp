@@ -76,7 +76,9 @@ IOMeter::~IOMeter()
 //==============================================================================
 void IOMeter::loadImages()
 {
-    if (themeFlag != 1)
+    // The strips never change once cut: a theme applied again, as after every preset load,
+    // has nothing to do.
+    if (themeFlag != 1 || ! inputNeedleFrames.isEmpty())
         return;
 
     splitFilmStrip (Artwork::image ("meter_needle_png"), inputNeedleFrames, needleFrameCount);
@@ -146,9 +148,11 @@ void IOMeter::resized()
     font.setBold (true);
 }
 
-void IOMeter::setBackdrop (const juce::Image& behind)
+void IOMeter::setBackdrop (const juce::Image& behind, const juce::Image& drawnFrom, juce::Rectangle<float> drawnInto)
 {
     backdrop = behind;
+    backdropSource = drawnFrom;
+    backdropSourceArea = drawnInto;
     drawFacesAtSize();
     compositeWhole = true;
 }
@@ -332,7 +336,7 @@ void IOMeter::repaintPart (juce::Rectangle<int> area)
 
 bool IOMeter::composites() const
 {
-    return isOpaque() && arcSized.blends() && outputNeedleSized.blends() && inputNeedleSized.blends();
+    return isOpaque();
 }
 
 void IOMeter::refreshComposite (bool bypassed)
@@ -399,27 +403,44 @@ void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juc
 
     if (PixelCopy::drawsUnscaled (g))
         PixelCopy::draw (g, bypassed ? bypassedFaceAtSize : faceAtSize, {});
-    else if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
-        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
+        paintFaceAtScale (g, bypassed);
 
-    if (blendedParts != nullptr)
+    const std::pair<const SizedFrames*, int> layers[] { { &arcSized, reading.arcFrame },
+                                                        { &outputNeedleSized, reading.outputNeedleFrame },
+                                                        { &inputNeedleSized, reading.inputNeedleFrame } };
+
+    for (const auto& [frames, index] : layers)
     {
-        // Straight into the pixels: most of each needle's rectangle is fully clear.
-        juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);
-
-        for (const auto& part : *blendedParts)
+        if (blendedParts != nullptr && frames->blends())
         {
-            arcSized.blendInto (pixels, reading.arcFrame, part);
-            outputNeedleSized.blendInto (pixels, reading.outputNeedleFrame, part);
-            inputNeedleSized.blendInto (pixels, reading.inputNeedleFrame, part);
+            // Straight into the pixels: most of each needle's rectangle is fully clear.
+            juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);
+
+            for (const auto& part : *blendedParts)
+                frames->blendInto (pixels, index, part);
+        }
+        else
+        {
+            frames->draw (g, index);
         }
     }
-    else
+}
+
+void IOMeter::paintFaceAtScale (juce::Graphics& g, bool bypassed)
+{
+    // The window paints nothing behind an opaque meter: its corners, which the face leaves
+    // see-through, get what lies behind it, drawn as the window draws it at this scale.
+    if (isOpaque())
     {
-        arcSized.draw (g, reading.arcFrame);
-        outputNeedleSized.draw (g, reading.outputNeedleFrame);
-        inputNeedleSized.draw (g, reading.inputNeedleFrame);
+        if (backdropSource.isValid())
+            g.drawImage (backdropSource, backdropSourceArea, juce::RectanglePlacement::stretchToFit);
+        else
+            g.drawImage (backdrop, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
+
+    if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
+        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void IOMeter::paintReadouts (juce::Graphics& g, bool bypassed)

@@ -17,20 +17,30 @@ juce::Rectangle<int> visibleArea (const juce::Image& image)
     {
         const auto* row = data.getLinePointer (y);
 
+        // most rows of a needle are clear: one pass over the whole row tells
+        juce::uint8 any = 0;
+
         for (size_t i = 0; i < rowBytes; ++i)
-        {
-            if (row[i] == 0)
-                continue;
+            any |= row[i];
 
-            const auto x = (int) i / data.pixelStride;
-            left = juce::jmin (left, x);
-            right = juce::jmax (right, x);
+        if (any == 0)
+            continue;
 
-            if (top < 0)
-                top = y;
+        size_t first = 0, last = rowBytes - 1;
 
-            bottom = y;
-        }
+        while (row[first] == 0)
+            ++first;
+
+        while (row[last] == 0)
+            --last;
+
+        left = juce::jmin (left, (int) first / data.pixelStride);
+        right = juce::jmax (right, (int) last / data.pixelStride);
+
+        if (top < 0)
+            top = y;
+
+        bottom = y;
     }
 
     return top < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
@@ -39,58 +49,34 @@ juce::Rectangle<int> visibleArea (const juce::Image& image)
 
 void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> newArea)
 {
-    clear();
     source = &frames;
     area = newArea;
+    topLeft = area.getSmallestIntegerContainer().getPosition();
+    atOwnSize = ! frames.isEmpty() && ! area.isEmpty() && isDrawnAtItsOwnSize (frames.getReference (0));
 
-    const auto covered = area.getSmallestIntegerContainer();
-    topLeft = covered.getPosition();
+    if (atOwnSize && piecesFrom != frames)
+        findVisibleParts();
+}
 
-    if (frames.isEmpty() || covered.isEmpty())
-        return;
+void SizedFrames::findVisibleParts()
+{
+    pieces.clearQuick();
+    pieces.ensureStorageAllocated (source->size());
 
-    pieces.ensureStorageAllocated (frames.size());
-
-    const auto addVisiblePart = [this] (const juce::Image& frame, juce::Point<int> at)
+    for (const auto& frame : *source)
     {
         const auto visible = visibleArea (frame);
-        pieces.add ({ visible.isEmpty() ? juce::Image() : frame.getClippedImage (visible), at + visible.getPosition() });
-    };
-
-    if (isDrawnAtItsOwnSize (frames.getReference (0)))
-    {
-        for (const auto& frame : frames)
-            addVisiblePart (frame, topLeft);
-
-        return;
+        pieces.add ({ visible.isEmpty() ? juce::Image() : frame.getClippedImage (visible), visible.getPosition() });
     }
 
-    const auto bytes = (size_t) covered.getWidth() * (size_t) covered.getHeight() * 4u * (size_t) frames.size();
-
-    if (bytes > budgetBytes)
-        return;
-
-    // Each frame is drawn into a slot of its own, at the same fraction of a pixel as on screen,
-    // so that a copy of the slot gives the pixels a stretched draw gives.
-    rendered = juce::Image (juce::Image::ARGB, covered.getWidth(), covered.getHeight() * frames.size(), true);
-    juce::Graphics g (rendered);
-
-    for (int i = 0; i < frames.size(); ++i)
-    {
-        const auto slot = juce::Rectangle<int> (0, i * covered.getHeight(), covered.getWidth(), covered.getHeight());
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (slot);
-        g.drawImage (frames.getReference (i), area - topLeft.toFloat() + slot.getPosition().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-
-    for (int i = 0; i < frames.size(); ++i)
-        addVisiblePart (rendered.getClippedImage ({ 0, i * covered.getHeight(), covered.getWidth(), covered.getHeight() }), topLeft);
+    piecesFrom = *source;
 }
 
 void SizedFrames::clear()
 {
     source = nullptr;
-    rendered = {};
+    atOwnSize = false;
+    piecesFrom.clearQuick();
     pieces.clearQuick();
 }
 
@@ -109,13 +95,11 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
         return;
 
     // Dimmed, the renderer rounds the first pixel of each run a level away from the others, so
-    // a frame cut to its visible part or rendered beforehand would not give the same pixels.
-    const auto copies = opacity >= 1.0f;
-
-    if (copies && PixelCopy::drawsUnscaled (g) && juce::isPositiveAndBelow (index, pieces.size()))
+    // a frame cut to its visible part would not give the same pixels.
+    if (opacity >= 1.0f && atOwnSize && PixelCopy::drawsUnscaled (g) && juce::isPositiveAndBelow (index, pieces.size()))
     {
         const auto& piece = pieces.getReference (index);
-        return PixelCopy::draw (g, piece.pixels, piece.topLeft, opacity);
+        return PixelCopy::draw (g, piece.pixels, topLeft + piece.offset, opacity);
     }
 
     const juce::Graphics::ScopedSaveState state (g);
@@ -128,7 +112,7 @@ bool SizedFrames::blends() const
     if (source == nullptr || source->isEmpty())
         return true;
 
-    if (pieces.size() != source->size())
+    if (! atOwnSize)
         return false;
 
     for (const auto& piece : pieces)
@@ -140,7 +124,7 @@ bool SizedFrames::blends() const
 
 void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const
 {
-    if (! juce::isPositiveAndBelow (index, pieces.size()))
+    if (! atOwnSize || ! juce::isPositiveAndBelow (index, pieces.size()))
         return;
 
     const auto& piece = pieces.getReference (index);
@@ -148,7 +132,8 @@ void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::R
     if (! piece.pixels.isValid())
         return;
 
-    const auto part = (piece.pixels.getBounds() + piece.topLeft).getIntersection (clip).getIntersection ({ target.width, target.height });
+    const auto at = topLeft + piece.offset;
+    const auto part = (piece.pixels.getBounds() + at).getIntersection (clip).getIntersection ({ target.width, target.height });
 
     if (part.isEmpty())
         return;
@@ -157,7 +142,7 @@ void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::R
 
     for (int y = part.getY(); y < part.getBottom(); ++y)
     {
-        const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (part.getX() - piece.topLeft.x, y - piece.topLeft.y));
+        const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (part.getX() - at.x, y - at.y));
         auto* to = target.getPixelPointer (part.getX(), y);
 
         for (int x = 0; x < part.getWidth(); ++x, ++from, to += target.pixelStride)

@@ -2,11 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The frames of a film strip as a meter draws them, stretched into one area of its own. They
-    are rendered once when the strip or the area changes, so that a paint copies pixels instead
-    of resampling a frame, and only the part of each frame that is not fully clear is kept.
-    Frames whose size on screen is their own are used as they are; when the rendered frames
-    would take more memory than the budget, paint stretches them as before. Message thread.
+/** The frames of a film strip as a meter draws them, stretched into one area of its own. At
+    the frames' own pixel size only the part of each frame that is not fully clear is drawn,
+    copied straight from the strip; at any other size a paint stretches the frame from its
+    sub-image of the strip, so no frame is ever held a second time. Message thread.
 */
 class SizedFrames
 {
@@ -14,8 +13,9 @@ public:
     //==============================================================================
     SizedFrames() = default;
 
-    /** Renders the frames for the area; the array must stay alive and unchanged until the
-        next prepare() or clear().
+    /** Sets the frames and the area they are drawn into; the array must stay alive and
+        unchanged until the next prepare() or clear(). The visible parts are found once per set
+        of frames, however often the area changes.
     */
     void prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> area);
 
@@ -27,7 +27,9 @@ public:
     */
     void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
 
-    /** True when blendInto() gives what draw() at full opacity gives for every frame. */
+    /** True when blendInto() gives what draw() at full opacity gives for every frame: the
+        frames are drawn at their own size.
+    */
     bool blends() const;
 
     /** Blends frame index over an RGB image, inside clip only, as the renderer blends a
@@ -36,25 +38,25 @@ public:
     */
     void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const;
 
-    /** The most memory rendered frames of one strip may take. */
-    static constexpr size_t budgetBytes = 24u << 20;
-
 private:
     //==============================================================================
     bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
+    void findVisibleParts();
 
     const juce::Array<juce::Image>* source = nullptr;
+    juce::Array<juce::Image> piecesFrom;
     juce::Rectangle<float> area;
+    bool atOwnSize = false;
 
-    /** The part of a frame that is not fully clear, and where it goes in the component. */
+    /** The part of a frame that is not fully clear (a sub-image of the strip), and where it
+        lies in the frame.
+    */
     struct Piece
     {
         juce::Image pixels;
-        juce::Point<int> topLeft;
+        juce::Point<int> offset;
     };
 
-    // one image holding a slot per rendered frame; the pieces share its pixels or the strip's
-    juce::Image rendered;
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
 
