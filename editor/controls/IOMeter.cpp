@@ -20,6 +20,10 @@ constexpr float hotLevel = -3.0f;
 constexpr int riseSteps = 300;
 constexpr int fallSteps = 20;
 
+// how far past a changed dial area the meter's picture is brought up to date: a resampled
+// frame smears a level or two past what a repaint needs
+constexpr int compositeMargin = 3;
+
 } // namespace
 
 IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier outRms, Supplier outPeak)
@@ -290,7 +294,15 @@ void IOMeter::repaintChanges()
                               .getUnion (inputNeedleChanges.changedArea (dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame));
 
         if (! dial.isEmpty())
+        {
             repaintPart (dial);
+            // Brought up to date in whole rows of the dial: the renderer steps through a
+            // stretched frame from where each run of a row starts, so a run cut shorter gives
+            // other pixels.
+            const auto rows = dialCover();
+            const auto changed = dial.expanded (compositeMargin).withLeft (rows.getX()).withRight (rows.getRight());
+            compositeChanged = compositeChanged.isEmpty() ? changed : compositeChanged.getUnion (changed);
+        }
 
         repaintPart (ledChanges.changedArea (inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame));
         repaintPart (ledChanges.changedArea (outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame));
@@ -332,6 +344,11 @@ void IOMeter::repaintPart (juce::Rectangle<int> area)
         return;
 
     repaint (area);
+}
+
+juce::Rectangle<int> IOMeter::dialCover() const
+{
+    return dialArea.getUnion (arcArea).getSmallestIntegerContainer().expanded (compositeMargin, 0);
 }
 
 bool IOMeter::composites() const
@@ -379,10 +396,14 @@ void IOMeter::paint (juce::Graphics& g)
 
     if (PixelCopy::drawsUnscaled (g) && composites())
     {
-        // The whole clip from the current reading: what a poll asked for is not always all that
-        // the window shows changed.
+        // Where the reading changed since the picture was last brought up to date, whatever
+        // this paint's clip: the rest of the picture is still right, and copying it is cheap.
         stale.clear();
-        stale.push_back (g.getClipBounds());
+
+        if (const auto changed = compositeChanged.getIntersection (getLocalBounds()); ! changed.isEmpty())
+            stale.push_back (changed);
+
+        compositeChanged = {};
         refreshComposite (bypassed);
         g.setOpacity (1.0f);
         PixelCopy::draw (g, composite, {});

@@ -103,6 +103,7 @@ private:
     void paintFaceAtScale (juce::Graphics&, bool bypassed);
     void paintReadouts (juce::Graphics&, bool bypassed);
     bool composites() const;
+    juce::Rectangle<int> dialCover() const;
     void refreshComposite (bool bypassed);
     void drawFacesAtSize();
     void sizeFrames();
@@ -141,9 +142,11 @@ private:
     bool paintedBypassed = false;
 
     // face, arc and needles of the opaque meter, so that a repaint copies one picture; stale
-    // holds the parts a paint brings up to date
+    // holds the parts a paint brings up to date, compositeChanged where the polls changed the
+    // dial since
     juce::Image composite;
     std::vector<juce::Rectangle<int>> stale;
+    juce::Rectangle<int> compositeChanged;
     bool compositeBypassed = false, compositeWhole = true;
 
     // layout, set by resized()

@@ -54,7 +54,7 @@ void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectang
     topLeft = area.getSmallestIntegerContainer().getPosition();
     atOwnSize = ! frames.isEmpty() && ! area.isEmpty() && isDrawnAtItsOwnSize (frames.getReference (0));
 
-    if (atOwnSize && piecesFrom != frames)
+    if (piecesFrom != frames)
         findVisibleParts();
 }
 
@@ -62,11 +62,13 @@ void SizedFrames::findVisibleParts()
 {
     pieces.clearQuick();
     pieces.ensureStorageAllocated (source->size());
+    stripVisible = {};
 
     for (const auto& frame : *source)
     {
         const auto visible = visibleArea (frame);
         pieces.add ({ visible.isEmpty() ? juce::Image() : frame.getClippedImage (visible), visible.getPosition() });
+        stripVisible = stripVisible.getUnion (visible);
     }
 
     piecesFrom = *source;
@@ -78,6 +80,7 @@ void SizedFrames::clear()
     atOwnSize = false;
     piecesFrom.clearQuick();
     pieces.clearQuick();
+    stripVisible = {};
 }
 
 bool SizedFrames::isDrawnAtItsOwnSize (const juce::Image& frame) const
@@ -103,8 +106,36 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
     }
 
     const juce::Graphics::ScopedSaveState state (g);
+    const auto& frame = source->getReference (index);
+
+    // Resampled, only the pixels near the visible parts of the strip's frames can take any
+    // colour: the rest need not be drawn. One clip for every frame, as the renderer steps
+    // through a stretched image from where each run of a row starts: a frame drawn over
+    // another's run gives the pixels a paint of the whole area gives. Dimmed, a smaller clip
+    // would start the renderer's runs elsewhere.
+    if (opacity >= 1.0f && juce::isPositiveAndBelow (index, pieces.size()))
+    {
+        const auto& piece = pieces.getReference (index);
+
+        if (! piece.pixels.isValid() || ! g.reduceClipRegion (visibleInArea (frame)))
+            return;
+    }
+
     g.setOpacity (opacity);
-    g.drawImage (source->getReference (index), area, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (frame, area, juce::RectanglePlacement::stretchToFit);
+}
+
+juce::Rectangle<int> SizedFrames::visibleInArea (const juce::Image& frame) const
+{
+    const auto sx = area.getWidth() / (float) frame.getWidth();
+    const auto sy = area.getHeight() / (float) frame.getHeight();
+    const auto visible = stripVisible.toFloat();
+
+    // a resampled source pixel reaches into its neighbours' space, as far as a pixel of the
+    // enlarged frame and one more
+    return juce::Rectangle<float> (area.getX() + visible.getX() * sx, area.getY() + visible.getY() * sy, visible.getWidth() * sx, visible.getHeight() * sy)
+        .expanded (juce::jmax (sx, sy, 1.0f) + 1.0f)
+        .getSmallestIntegerContainer();
 }
 
 bool SizedFrames::blends() const

@@ -2,10 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The frames of a film strip as a meter draws them, stretched into one area of its own. At
-    the frames' own pixel size only the part of each frame that is not fully clear is drawn,
-    copied straight from the strip; at any other size a paint stretches the frame from its
-    sub-image of the strip, so no frame is ever held a second time. Message thread.
+/** The frames of a film strip as a meter draws them, stretched into one area of its own. The
+    part of each frame that is not fully clear is found once per strip. At the frames' own pixel
+    size only that part is drawn, copied straight from the strip; at any other size a paint
+    stretches the frame from its sub-image of the strip over that part alone, so no frame is
+    ever held a second time. Message thread.
 */
 class SizedFrames
 {
@@ -59,6 +60,12 @@ private:
 
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
+
+    // the union of the frames' visible parts, in a frame's pixels
+    juce::Rectangle<int> stripVisible;
+
+    /** Where the visible parts of the frames can take colour when stretched into the area. */
+    juce::Rectangle<int> visibleInArea (const juce::Image& frame) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
 };
