@@ -20,8 +20,7 @@ constexpr float hotLevel = -3.0f;
 constexpr int riseSteps = 300;
 constexpr int fallSteps = 20;
 
-// how far past a changed dial area the meter's picture is brought up to date: a resampled
-// frame smears a level or two past what a repaint needs
+// how far past a changed dial area the meter's picture is brought up to date
 constexpr int compositeMargin = 3;
 
 } // namespace
@@ -296,11 +295,10 @@ void IOMeter::repaintChanges()
         if (! dial.isEmpty())
         {
             repaintPart (dial);
-            // Brought up to date in whole rows of the dial: the renderer steps through a
-            // stretched frame from where each run of a row starts, so a run cut shorter gives
-            // other pixels.
-            const auto rows = dialCover();
-            const auto changed = dial.expanded (compositeMargin).withLeft (rows.getX()).withRight (rows.getRight());
+
+            // widened past what a repaint needs: a faint level of a resampled frame's smear
+            // left behind would stay in the picture
+            const auto changed = dial.expanded (compositeMargin);
             compositeChanged = compositeChanged.isEmpty() ? changed : compositeChanged.getUnion (changed);
         }
 
@@ -344,11 +342,6 @@ void IOMeter::repaintPart (juce::Rectangle<int> area)
         return;
 
     repaint (area);
-}
-
-juce::Rectangle<int> IOMeter::dialCover() const
-{
-    return dialArea.getUnion (arcArea).getSmallestIntegerContainer().expanded (compositeMargin, 0);
 }
 
 bool IOMeter::composites() const
@@ -427,7 +420,7 @@ void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juc
     else
         paintFaceAtScale (g, bypassed);
 
-    const std::pair<const SizedFrames*, int> layers[] { { &arcSized, reading.arcFrame },
+    const std::pair<SizedFrames*, int> layers[] { { &arcSized, reading.arcFrame },
                                                         { &outputNeedleSized, reading.outputNeedleFrame },
                                                         { &inputNeedleSized, reading.inputNeedleFrame } };
 

@@ -103,7 +103,6 @@ private:
     void paintFaceAtScale (juce::Graphics&, bool bypassed);
     void paintReadouts (juce::Graphics&, bool bypassed);
     bool composites() const;
-    juce::Rectangle<int> dialCover() const;
     void refreshComposite (bool bypassed);
     void drawFacesAtSize();
     void sizeFrames();

@@ -2,6 +2,8 @@
 
 #include "editor/controls/PixelCopy.h"
 
+#include <cstring>
+
 namespace
 {
 /** The smallest rectangle outside which every pixel is fully clear: blending those changes
@@ -49,12 +51,27 @@ juce::Rectangle<int> visibleArea (const juce::Image& image)
 
 void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> newArea)
 {
+    if (piecesFrom != frames || newArea != area)
+    {
+        shownFrame = -1;
+        shownChanges.reset (frames.size());
+    }
+
     source = &frames;
     area = newArea;
     topLeft = area.getSmallestIntegerContainer().getPosition();
     atOwnSize = ! frames.isEmpty() && ! area.isEmpty() && isDrawnAtItsOwnSize (frames.getReference (0));
 
+    if (shown.isValid() && (atOwnSize || shown.getBounds() != area.getSmallestIntegerContainer().withZeroOrigin()))
+        shown = {};
+
     if (piecesFrom != frames)
+    {
+        pieces.clearQuick();
+        piecesFrom = frames;
+    }
+
+    if (atOwnSize && pieces.size() != frames.size())
         findVisibleParts();
 }
 
@@ -62,16 +79,12 @@ void SizedFrames::findVisibleParts()
 {
     pieces.clearQuick();
     pieces.ensureStorageAllocated (source->size());
-    stripVisible = {};
 
     for (const auto& frame : *source)
     {
         const auto visible = visibleArea (frame);
         pieces.add ({ visible.isEmpty() ? juce::Image() : frame.getClippedImage (visible), visible.getPosition() });
-        stripVisible = stripVisible.getUnion (visible);
     }
-
-    piecesFrom = *source;
 }
 
 void SizedFrames::clear()
@@ -80,7 +93,8 @@ void SizedFrames::clear()
     atOwnSize = false;
     piecesFrom.clearQuick();
     pieces.clearQuick();
-    stripVisible = {};
+    shown = {};
+    shownFrame = -1;
 }
 
 bool SizedFrames::isDrawnAtItsOwnSize (const juce::Image& frame) const
@@ -89,7 +103,73 @@ bool SizedFrames::isDrawnAtItsOwnSize (const juce::Image& frame) const
            && area.getX() == std::floor (area.getX()) && area.getY() == std::floor (area.getY());
 }
 
-void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
+void SizedFrames::show (int index)
+{
+    const auto covered = area.getSmallestIntegerContainer();
+
+    if (! shown.isValid())
+    {
+        shown = juce::Image (juce::Image::ARGB, covered.getWidth(), covered.getHeight(), true);
+        shownFrame = -1;
+    }
+
+    if (shownFrame == index)
+        return;
+
+    // Only the rows in which the two frames differ, but each of them whole: the renderer steps
+    // through a stretched image from where each run of a row starts, so a shorter run would
+    // give other pixels than a render of the whole frame.
+    auto rows = shown.getBounds();
+    const auto& frame = source->getReference (index);
+
+    if (shownFrame >= 0)
+    {
+        const auto changed = FrameDifference::areaIn (area, frame, shownChanges.between (*source, shownFrame, index)) - topLeft;
+        rows = changed.isEmpty() ? juce::Rectangle<int>() : rows.getIntersection (changed.expanded (0, 1).withLeft (0).withRight (rows.getRight()));
+    }
+
+    shownFrame = index;
+
+    if (rows.isEmpty())
+        return;
+
+    {
+        const juce::Image::BitmapData pixels (shown, rows.getX(), rows.getY(), rows.getWidth(), rows.getHeight(), juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < rows.getHeight(); ++y)
+            std::memset (pixels.getLinePointer (y), 0, (size_t) (rows.getWidth() * pixels.pixelStride));
+    }
+
+    // at the same fraction of a pixel as on screen, so that a copy gives the pixels a stretched
+    // draw gives
+    juce::Graphics g (shown);
+    g.reduceClipRegion (rows);
+    g.drawImage (frame, area - topLeft.toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+bool SizedFrames::pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>& part)
+{
+    if (source == nullptr || ! juce::isPositiveAndBelow (index, source->size()) || area.getSmallestIntegerContainer().isEmpty())
+        return false;
+
+    if (atOwnSize)
+    {
+        if (! juce::isPositiveAndBelow (index, pieces.size()))
+            return false;
+
+        const auto& piece = pieces.getReference (index);
+        pixels = piece.pixels;
+        part = pixels.getBounds() + topLeft + piece.offset;
+        return pixels.isValid();
+    }
+
+    show (index);
+    pixels = shown;
+    part = shown.getBounds() + topLeft;
+    return true;
+}
+
+void SizedFrames::draw (juce::Graphics& g, int index, float opacity)
 {
     if (source == nullptr || ! juce::isPositiveAndBelow (index, source->size()))
         return;
@@ -98,78 +178,43 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity) const
         return;
 
     // Dimmed, the renderer rounds the first pixel of each run a level away from the others, so
-    // a frame cut to its visible part would not give the same pixels.
-    if (opacity >= 1.0f && atOwnSize && PixelCopy::drawsUnscaled (g) && juce::isPositiveAndBelow (index, pieces.size()))
+    // a frame cut to its visible part or rendered beforehand would not give the same pixels.
+    if (opacity >= 1.0f && PixelCopy::drawsUnscaled (g))
     {
-        const auto& piece = pieces.getReference (index);
-        return PixelCopy::draw (g, piece.pixels, topLeft + piece.offset, opacity);
+        juce::Image pixels;
+        juce::Rectangle<int> part;
+
+        if (pieceFor (index, pixels, part))
+            PixelCopy::draw (g, pixels, part.getPosition());
+
+        return;
     }
 
     const juce::Graphics::ScopedSaveState state (g);
-    const auto& frame = source->getReference (index);
-
-    // Resampled, only the pixels near the visible parts of the strip's frames can take any
-    // colour: the rest need not be drawn. One clip for every frame, as the renderer steps
-    // through a stretched image from where each run of a row starts: a frame drawn over
-    // another's run gives the pixels a paint of the whole area gives. Dimmed, a smaller clip
-    // would start the renderer's runs elsewhere.
-    if (opacity >= 1.0f && juce::isPositiveAndBelow (index, pieces.size()))
-    {
-        const auto& piece = pieces.getReference (index);
-
-        if (! piece.pixels.isValid() || ! g.reduceClipRegion (visibleInArea (frame)))
-            return;
-    }
-
     g.setOpacity (opacity);
-    g.drawImage (frame, area, juce::RectanglePlacement::stretchToFit);
-}
-
-juce::Rectangle<int> SizedFrames::visibleInArea (const juce::Image& frame) const
-{
-    const auto sx = area.getWidth() / (float) frame.getWidth();
-    const auto sy = area.getHeight() / (float) frame.getHeight();
-    const auto visible = stripVisible.toFloat();
-
-    // a resampled source pixel reaches into its neighbours' space, as far as a pixel of the
-    // enlarged frame and one more
-    return juce::Rectangle<float> (area.getX() + visible.getX() * sx, area.getY() + visible.getY() * sy, visible.getWidth() * sx, visible.getHeight() * sy)
-        .expanded (juce::jmax (sx, sy, 1.0f) + 1.0f)
-        .getSmallestIntegerContainer();
+    g.drawImage (source->getReference (index), area, juce::RectanglePlacement::stretchToFit);
 }
 
 bool SizedFrames::blends() const
 {
-    if (source == nullptr || source->isEmpty())
-        return true;
-
-    if (! atOwnSize)
-        return false;
-
-    for (const auto& piece : pieces)
-        if (piece.pixels.isValid() && piece.pixels.getFormat() != juce::Image::ARGB)
-            return false;
-
     return true;
 }
 
-void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const
+void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip)
 {
-    if (! atOwnSize || ! juce::isPositiveAndBelow (index, pieces.size()))
+    juce::Image image;
+    juce::Rectangle<int> whole;
+
+    if (! pieceFor (index, image, whole) || image.getFormat() != juce::Image::ARGB)
         return;
 
-    const auto& piece = pieces.getReference (index);
-
-    if (! piece.pixels.isValid())
-        return;
-
-    const auto at = topLeft + piece.offset;
-    const auto part = (piece.pixels.getBounds() + at).getIntersection (clip).getIntersection ({ target.width, target.height });
+    const auto at = whole.getPosition();
+    const auto part = whole.getIntersection (clip).getIntersection ({ target.width, target.height });
 
     if (part.isEmpty())
         return;
 
-    const juce::Image::BitmapData pixels (piece.pixels, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
 
     for (int y = part.getY(); y < part.getBottom(); ++y)
     {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "editor/controls/FrameDifference.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The frames of a film strip as a meter draws them, stretched into one area of its own. The
-    part of each frame that is not fully clear is found once per strip. At the frames' own pixel
-    size only that part is drawn, copied straight from the strip; at any other size a paint
-    stretches the frame from its sub-image of the strip over that part alone, so no frame is
-    ever held a second time. Message thread.
+/** The frames of a film strip as a meter draws them, stretched into one area of its own. At
+    the frames' own pixel size only the part of each frame that is not fully clear is drawn,
+    copied straight from the strip. At any other size only the frame shown is kept rendered at
+    its size on screen, and a change to another frame renders again only the rows in which the
+    two differ: repaints copy pixels instead of resampling them, and no strip is ever held a
+    second time. Message thread.
 */
 class SizedFrames
 {
@@ -26,23 +29,24 @@ public:
     /** Draws frame index as drawImage stretched into the area would, at that opacity (a dimmed
         frame is drawn from the strip at paint time); an index beyond the frames draws nothing.
     */
-    void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
+    void draw (juce::Graphics&, int index, float opacity = 1.0f);
 
-    /** True when blendInto() gives what draw() at full opacity gives for every frame: the
-        frames are drawn at their own size.
-    */
+    /** True when blendInto() gives what draw() at full opacity gives for every frame. */
     bool blends() const;
 
     /** Blends frame index over an RGB image, inside clip only, as the renderer blends a
         premultiplied ARGB image drawn unscaled at full opacity; pixels that are all zero are
         skipped (a resampled clear pixel can still carry a level of colour).
     */
-    void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const;
+    void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip);
 
 private:
     //==============================================================================
     bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
     void findVisibleParts();
+
+    /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
+    bool pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>& part);
 
     const juce::Array<juce::Image>* source = nullptr;
     juce::Array<juce::Image> piecesFrom;
@@ -61,11 +65,12 @@ private:
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
 
-    // the union of the frames' visible parts, in a frame's pixels
-    juce::Rectangle<int> stripVisible;
+    // at any other size: the frame shown, rendered where it lies in the area's pixels
+    juce::Image shown;
+    int shownFrame = -1;
+    FrameDifference shownChanges;
 
-    /** Where the visible parts of the frames can take colour when stretched into the area. */
-    juce::Rectangle<int> visibleInArea (const juce::Image& frame) const;
+    void show (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
 };
