@@ -421,8 +421,8 @@ void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juc
         paintFaceAtScale (g, bypassed);
 
     const std::pair<SizedFrames*, int> layers[] { { &arcSized, reading.arcFrame },
-                                                        { &outputNeedleSized, reading.outputNeedleFrame },
-                                                        { &inputNeedleSized, reading.inputNeedleFrame } };
+                                                  { &outputNeedleSized, reading.outputNeedleFrame },
+                                                  { &inputNeedleSized, reading.inputNeedleFrame } };
 
     for (const auto& [frames, index] : layers)
     {
