@@ -426,7 +426,7 @@ void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juc
 
     for (const auto& [frames, index] : layers)
     {
-        if (blendedParts != nullptr && frames->blends())
+        if (blendedParts != nullptr)
         {
             // Straight into the pixels: most of each needle's rectangle is fully clear.
             juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);

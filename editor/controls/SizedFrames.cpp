@@ -195,11 +195,6 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity)
     g.drawImage (source->getReference (index), area, juce::RectanglePlacement::stretchToFit);
 }
 
-bool SizedFrames::blends() const
-{
-    return true;
-}
-
 void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip)
 {
     juce::Image image;

@@ -31,12 +31,10 @@ public:
     */
     void draw (juce::Graphics&, int index, float opacity = 1.0f);
 
-    /** True when blendInto() gives what draw() at full opacity gives for every frame. */
-    bool blends() const;
-
-    /** Blends frame index over an RGB image, inside clip only, as the renderer blends a
-        premultiplied ARGB image drawn unscaled at full opacity; pixels that are all zero are
-        skipped (a resampled clear pixel can still carry a level of colour).
+    /** Blends frame index over an RGB image, inside clip only, giving what draw() at full
+        opacity gives there: as the renderer blends a premultiplied ARGB image drawn unscaled,
+        with pixels that are all zero skipped (a resampled clear pixel can still carry a level
+        of colour).
     */
     void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip);
 
