@@ -1,45 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <thread>
-#include <time.h>
 
+#include "EditorBenchSupport.h"
 #include "editor/PluginEditor.h"
 #include "engine/PluginProcessor.h"
 #include "helpers/TemporaryHome.h"
 #include "plugin/Identifiers.h"
 
-namespace juce
-{
-// the framework's own step of its message loop (the modal loop helpers are compiled out)
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+using namespace EditorBenchSupport;
 
 // What the editor costs: opening it (construction and the first paint, as a host's first
-// frame), and the message thread's share of a core while it runs with audio moving both meters
-// (its timers, its paints and the window system's work, on a real window of the display).
+// frame), the memory an open editor holds, one step of a live resize, a preset load with the
+// editor open, and the CPU the process takes with the editor on a real window of the display:
+// at rest with no audio, and with audio moving both meters. An empty window with one 30 ms
+// timer gives the framework's own floor beside them.
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
-
-/** Runs the message loop as a host's does: asleep until the next event. */
-void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
-
-void storeWidth (PluginProcessor& processor, int width)
-{
-    processor.setStateProperty (width, StateIds::width, StateIds::settingsGroup);
-}
-
 /** Opens an editor and paints its first frame into an image, as a host's first frame. */
 void openAndPaint (PluginProcessor& processor, int width, benchmark::State* state)
 {
@@ -61,6 +38,15 @@ void openAndPaint (PluginProcessor& processor, int width, benchmark::State* stat
         state->ResumeTiming();
 }
 
+void paintWhole (juce::Component& component, juce::Image& frame)
+{
+    if (frame.getWidth() != component.getWidth() || frame.getHeight() != component.getHeight())
+        frame = juce::Image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+
+    juce::Graphics g (frame);
+    component.paintEntireComponent (g, true);
+}
+
 void EditorOpening (benchmark::State& state)
 {
     const auto width = (int) state.range (0);
@@ -79,34 +65,121 @@ void EditorOpening (benchmark::State& state)
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
-/** Blocks of a loud, slowly swelling stereo signal at the pace of real time, so that the
-    needles, the peak bars and the gain-reduction lamps keep moving.
+/** The resident memory an open, painted editor adds to the process, the artwork decoded once
+    before (it is shared by every editor of the process).
 */
-void playInRealTime (PluginProcessor& processor, const std::atomic<bool>& stop)
+void EditorMemory (benchmark::State& state)
 {
-    constexpr int blockSize = 512;
-    constexpr double sampleRate = 44100.0;
-    juce::AudioBuffer<double> buffer (4, blockSize);
-    juce::MidiBuffer midi;
-    int64_t position = 0;
-    auto next = std::chrono::steady_clock::now();
+    const auto width = (int) state.range (0);
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    openAndPaint (processor, width, nullptr);
 
-    while (! stop)
+    double added = 0.0;
+
+    for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i, ++position)
-        {
-            const auto t = (double) position / sampleRate;
-            const auto swell = 0.05 + 0.9 * (0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 0.7 * t));
+        const auto before = residentMegabytes();
+        storeWidth (processor, width);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        juce::Image frame;
+        paintWhole (*editor, frame);
+        frame = {};
+        added += residentMegabytes() - before;
+        editor.reset();
+    }
 
-            for (int c = 0; c < 4; ++c)
-                buffer.setSample (c, i, c < 2 ? swell * std::sin (0.06 * (double) position + c) : 0.0);
-        }
+    state.counters["editor_resident_mb"] = added / (double) state.iterations();
+}
 
-        processor.processBlock (buffer, midi);
-        next += std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate));
-        std::this_thread::sleep_until (next);
+/** One step of a live resize: the new size and the paint of the whole window at it. */
+void EditorResizeStep (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    storeWidth (processor, width);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image frame;
+    paintWhole (*editor, frame);
+
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        // a drag of the corner a few pixels a step, back and forth around the width
+        const auto w = width + 3 * (step++ % 8);
+        editor->setSize (w, (int) (w / 285.0 * 552.0));
+        paintWhole (*editor, frame);
     }
 }
+
+/** A preset loaded through the preset manager with the editor open, up to the editor's next
+    paint, which brings the editor up to date with it.
+*/
+void EditorPresetLoad (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    storeWidth (processor, width);
+    std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+    juce::Image frame;
+    paintWhole (*editor, frame);
+
+    const auto preset = processor.presetStore.getPresetFolder().getChildFile ("Default" + StateIds::presetExtension);
+
+    for (auto _ : state)
+    {
+        editor->mainPanel.presetManager.loadPresetFile (preset);
+        paintWhole (*editor, frame);
+    }
+}
+
+/** The editor on a real window of the display, with the process's CPU share measured over ten
+    seconds of the message loop: all threads but the audio one (whose own time is taken off).
+*/
+struct EditorOnScreen
+{
+    EditorOnScreen (PluginProcessor& p, int width)
+    {
+        storeWidth (p, width);
+        editor.reset (p.createEditorIfNeeded());
+        editor->setTopLeftPosition (50, 20);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+struct CpuShare
+{
+    double process = 0.0, messageThread = 0.0, wall = 0.0;
+
+    template <typename Run>
+    void measure (Run&& run, const std::atomic<double>& audioCpu)
+    {
+        const auto processStart = processCpuSeconds() - audioCpu;
+        const auto threadStart = threadCpuSeconds();
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        run();
+        process += processCpuSeconds() - audioCpu - processStart;
+        messageThread += threadCpuSeconds() - threadStart;
+        wall += 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
+    }
+
+    void report (benchmark::State& state) const
+    {
+        state.counters["process_cpu_percent"] = 100.0 * process / wall;
+        state.counters["message_thread_cpu_percent"] = 100.0 * messageThread / wall;
+    }
+};
+
+constexpr int measuredMs = 10000;
 
 void EditorRunning (benchmark::State& state)
 {
@@ -115,36 +188,89 @@ void EditorRunning (benchmark::State& state)
     const juce::ScopedJuceInitialiser_GUI juce;
     PluginProcessor processor;
     processor.prepareToPlay (44100.0, 512);
-    storeWidth (processor, width);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    editor->setTopLeftPosition (50, 20);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    EditorOnScreen onScreen (processor, width);
 
     std::atomic<bool> stop { false };
+    std::atomic<double> audioCpu { 0.0 };
     std::thread audio ([&]
-                       { playInRealTime (processor, stop); });
+                       { playInRealTime (processor, stop, audioCpu); });
     runMessageLoop (500);
 
-    double cpu = 0.0, wall = 0.0;
+    // the audio thread's time is known when it ends: measured over the whole run, then taken off
+    CpuShare share;
+    const auto processStart = processCpuSeconds();
+    const auto threadStart = threadCpuSeconds();
+    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
 
     for (auto _ : state)
-    {
-        const auto cpuStart = threadCpuSeconds();
-        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        runMessageLoop (10000);
-        cpu += threadCpuSeconds() - cpuStart;
-        wall += 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
-    }
+        runMessageLoop (measuredMs);
 
+    share.wall = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
+    share.messageThread = threadCpuSeconds() - threadStart;
     stop = true;
     audio.join();
-    editor.reset();
+    share.process = processCpuSeconds() - processStart - audioCpu;
+    share.report (state);
+    onScreen.editor.reset();
+}
 
-    state.counters["message_thread_cpu_percent"] = 100.0 * cpu / wall;
+/** At rest: prepared as a host prepares it, no audio arriving, nothing on screen changing. */
+void EditorIdle (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    EditorOnScreen onScreen (processor, width);
+    runMessageLoop (1500);
+
+    const std::atomic<double> noAudio { 0.0 };
+    CpuShare share;
+
+    for (auto _ : state)
+        share.measure ([]
+                       { runMessageLoop (measuredMs); },
+                       noAudio);
+
+    share.report (state);
+    onScreen.editor.reset();
+}
+
+/** The framework's own floor: an empty window and one 30 ms timer that does nothing. */
+void EmptyWindowIdle (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    struct EmptyWindow : juce::Component, juce::Timer
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+        void timerCallback() override {}
+    } window;
+
+    window.setBounds (50, 20, 285, 552);
+    window.setOpaque (true);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.startTimer (30);
+    runMessageLoop (1500);
+
+    const std::atomic<double> noAudio { 0.0 };
+    CpuShare share;
+
+    for (auto _ : state)
+        share.measure ([]
+                       { runMessageLoop (measuredMs); },
+                       noAudio);
+
+    share.report (state);
 }
 } // namespace
 
 BENCHMARK (EditorOpening)->ArgName ("width")->Arg (285)->Arg (570)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorMemory)->ArgName ("width")->Arg (285)->Arg (400)->Arg (570)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorResizeStep)->ArgName ("width")->Arg (285)->Arg (400)->Arg (570)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorPresetLoad)->ArgName ("width")->Arg (285)->Arg (400)->Arg (570)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorRunning)->ArgName ("width")->Arg (285)->Arg (400)->Arg (570)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (EditorIdle)->ArgName ("width")->Arg (285)->Arg (570)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (EmptyWindowIdle)->Iterations (1)->Unit (benchmark::kSecond);

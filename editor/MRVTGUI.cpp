@@ -277,6 +277,9 @@ void MRVTGUI::resized()
 //==============================================================================
 void MRVTGUI::buttonClicked (juce::Button* button)
 {
+    if (button == &osButton)
+        startTimer (fadeTimerId, fadeTimerMs);
+
     if (button == &abButton)
         switchAbSlot (abButton.getToggleState());
     else if (button == &copyButton)
@@ -367,6 +370,17 @@ void MRVTGUI::storePanelSize()
     processor.nonParameterEditPending = true;
 }
 
+void MRVTGUI::restartTimersTogether()
+{
+    startTimer (editTimerId, editTimerMs);
+
+    if (isTimerRunning (fadeTimerId))
+        startTimer (fadeTimerId, fadeTimerMs);
+
+    ioMeter.startTimer (IOMeter::pollTimer, IOMeter::pollIntervalMs);
+    gainReductionMeter.startTimer (meters::CustomMeter::pollTimer, meters::CustomMeter::pollIntervalMs);
+}
+
 //==============================================================================
 void MRVTGUI::timerCallback (int timerId)
 {
@@ -384,6 +398,10 @@ void MRVTGUI::timerCallback (int timerId)
             osTypeSlider.setAlpha (0.0f);
             osTypeSlider.repaint();
         }
+
+        // Every change of the switch, from the mouse, the host or a restored state, reaches
+        // buttonClicked, which starts the timer again: until then it has nothing to watch.
+        stopTimer (fadeTimerId);
     }
     else if (timerId == editTimerId)
     {

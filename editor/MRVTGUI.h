@@ -47,7 +47,8 @@ public:
 
     /** Timer 0 (100 ms): tells the host about edits that touch no parameter and runs the
         Ctrl+Alt switch-off. Timer 4 (30 ms): shows the oversampling type only while
-        oversampling is on.
+        oversampling is on; it runs from a change of the oversampling switch until the type
+        follows it.
     */
     void timerCallback (int timerId) override;
 
@@ -59,6 +60,12 @@ public:
 
     /** Writes the panel's size into the instance state, as the size the editor opens at. */
     void storePanelSize();
+
+    /** Starts the panel's and the meters' running timers again, all at once: timers of equal
+        periods started together keep firing together, so that one wake-up of the message
+        thread serves them all. The editor calls it when the window is built.
+    */
+    void restartTimersTogether();
 
     //==============================================================================
     /** Timer ids of the panel and their periods. */

@@ -41,13 +41,17 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addChildComponent (versionWindow);
     versionWindow.setVisible (false);
 
-    startTimer (overlayTimerId, overlayTimerMs);
     audioProcessor.setStateProperty (Identity::version, StateIds::version, StateIds::settingsGroup);
 
     // every click anywhere in the window passes through mouseDown
     addMouseListener (this, true);
 
     applyShowLabels();
+
+    // last and in one go, so that the window's 30 ms timers and the meters' polls share their
+    // wake-ups of the message thread
+    startTimer (overlayTimerId, overlayTimerMs);
+    mainPanel.restartTimersTogether();
 }
 
 PluginEditor::~PluginEditor()
@@ -180,7 +184,7 @@ void PluginEditor::sizeBackground()
     const auto behindMeter = getLocalArea (&meter, meter.getLocalBounds());
 
     if (sizedBackground.getBounds().contains (behindMeter))
-        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter));
+        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter), sizedBackgroundSource, backgroundArea() - behindMeter.getPosition().toFloat());
     else
         meter.setBackdrop ({});
 }

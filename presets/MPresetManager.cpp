@@ -230,6 +230,7 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     setBrowserOpen (false);
 
     processor->presetModified = leadingInteger (processor->getStateProperty (StateIds::modified, extra).toString()) != 0;
+    dotRepaintedAs = processor->presetModified;
 
     updatePresetNameDisplay();
 }
@@ -425,6 +426,12 @@ void MPresetManager::timerCallback (int timerId)
 {
     if (timerId == dotRepaintTimer)
     {
+        // only when the dot comes or goes: at rest the window repaints nothing
+        if (processor->presetModified == dotRepaintedAs)
+            return;
+
+        dotRepaintedAs = processor->presetModified;
+
         // the whole dot: it is 0.4 of the button's height across, a fraction of a pixel more
         // than the truncated square, and its edge would be left behind when it goes out
         const auto d = (int) std::ceil ((float) nameButtonHeight() / 2.5f);
@@ -609,6 +616,9 @@ void MPresetManager::clearModifiedFlag()
 {
     processor->setStateProperty (0, StateIds::modified, extra);
     processor->presetModified = false;
+
+    // the dot may have been drawn since the last tick: the next one repaints it out
+    dotRepaintedAs = true;
     processor->stopTimer (PluginProcessor::modifiedTimer);
     startTimer (editWatchStartTimer, 1000);
     processor->modifiedPending = false;

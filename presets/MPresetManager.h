@@ -254,5 +254,8 @@ private:
     void listFolder (const juce::File& folder);
     int nameButtonHeight() const;
 
+    // the dot's state at the last repaint the dot timer asked for
+    bool dotRepaintedAs = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

@@ -7,13 +7,50 @@
 # exact and repeatable; the realtime factor depends on the machine and its load.
 #
 #   scripts/bench.sh [jobs]      (default 4 build and measuring jobs)
+#
+# With --soak it runs the long-session benchmark instead (bench/SoakBench.cpp): an instance
+# with its editor open at 570 x 1104, every parameter automated, 1,000 preset loads and 100
+# editor closings and openings, printing resident memory and the editor's CPU share.
+# MARVOLT_SOAK_SECONDS sets its length (default 180 s); it needs a display and starts a
+# private virtual one when there is none.
+#
+#   scripts/bench.sh --soak [jobs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+soak=0
+if [ "${1:-}" = "--soak" ]; then
+    soak=1
+    shift
+fi
 jobs="${1:-4}"
 build="$root/build/release"
 seconds="${MARVOLT_BENCH_SECONDS:-1}"
 
 "$root/scripts/install-deps.sh"
+
+if [ "$soak" = 1 ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build "$build" -j "$jobs" --target MarvoltBench > /dev/null
+
+    if [ -z "${DISPLAY:-}" ]; then
+        for number in $(seq 90 140); do
+            if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
+                Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
+                xvfb_pid=$!
+                trap 'kill "$xvfb_pid" 2> /dev/null || true' EXIT
+                export DISPLAY=":$number"
+                for _ in $(seq 1 50); do
+                    [ -e "/tmp/.X11-unix/X$number" ] && break
+                    sleep 0.1
+                done
+                break
+            fi
+        done
+    fi
+
+    "$build/bench/MarvoltBench" --benchmark_filter='^LongSession'
+    exit 0
+fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j "$jobs" --target MarvoltBench MarvoltHostBench Marvolt_VST3 > /dev/null

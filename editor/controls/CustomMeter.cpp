@@ -41,10 +41,17 @@ CustomMeter::~CustomMeter()
 //==============================================================================
 void CustomMeter::loadImages()
 {
+    const auto loaded = strip;
+
     if (themeFlag == 1)
         strip = Artwork::image ("gr_lamps_png");
 
-    // Replaced, not added to: the panel applies its theme after every preset load.
+    // The panel applies its theme after every preset load: the same strip, cut already, has
+    // nothing to do.
+    if (strip == loaded && frames.size() == (strip.isValid() ? frameCount : 0))
+        return;
+
+    // Replaced, not added to.
     frames.clearQuick();
 
     if (strip.isValid())

@@ -20,6 +20,9 @@ constexpr float hotLevel = -3.0f;
 constexpr int riseSteps = 300;
 constexpr int fallSteps = 20;
 
+// how far past a changed dial area the meter's picture is brought up to date
+constexpr int compositeMargin = 3;
+
 } // namespace
 
 IOMeter::IOMeter (PluginProcessor& p, Supplier inRms, Supplier inPeak, Supplier outRms, Supplier outPeak)
@@ -76,7 +79,9 @@ IOMeter::~IOMeter()
 //==============================================================================
 void IOMeter::loadImages()
 {
-    if (themeFlag != 1)
+    // The strips never change once cut: a theme applied again, as after every preset load,
+    // has nothing to do.
+    if (themeFlag != 1 || ! inputNeedleFrames.isEmpty())
         return;
 
     splitFilmStrip (Artwork::image ("meter_needle_png"), inputNeedleFrames, needleFrameCount);
@@ -146,9 +151,11 @@ void IOMeter::resized()
     font.setBold (true);
 }
 
-void IOMeter::setBackdrop (const juce::Image& behind)
+void IOMeter::setBackdrop (const juce::Image& behind, const juce::Image& drawnFrom, juce::Rectangle<float> drawnInto)
 {
     backdrop = behind;
+    backdropSource = drawnFrom;
+    backdropSourceArea = drawnInto;
     drawFacesAtSize();
     compositeWhole = true;
 }
@@ -286,7 +293,14 @@ void IOMeter::repaintChanges()
                               .getUnion (inputNeedleChanges.changedArea (dialArea, inputNeedleFrames, painted.inputNeedleFrame, reading.inputNeedleFrame));
 
         if (! dial.isEmpty())
+        {
             repaintPart (dial);
+
+            // widened past what a repaint needs: a faint level of a resampled frame's smear
+            // left behind would stay in the picture
+            const auto changed = dial.expanded (compositeMargin);
+            compositeChanged = compositeChanged.isEmpty() ? changed : compositeChanged.getUnion (changed);
+        }
 
         repaintPart (ledChanges.changedArea (inputLedArea, inputLedFrames, painted.inputLedFrame, reading.inputLedFrame));
         repaintPart (ledChanges.changedArea (outputLedArea, outputLedFrames, painted.outputLedFrame, reading.outputLedFrame));
@@ -332,7 +346,7 @@ void IOMeter::repaintPart (juce::Rectangle<int> area)
 
 bool IOMeter::composites() const
 {
-    return isOpaque() && arcSized.blends() && outputNeedleSized.blends() && inputNeedleSized.blends();
+    return isOpaque();
 }
 
 void IOMeter::refreshComposite (bool bypassed)
@@ -375,10 +389,14 @@ void IOMeter::paint (juce::Graphics& g)
 
     if (PixelCopy::drawsUnscaled (g) && composites())
     {
-        // The whole clip from the current reading: what a poll asked for is not always all that
-        // the window shows changed.
+        // Where the reading changed since the picture was last brought up to date, whatever
+        // this paint's clip: the rest of the picture is still right, and copying it is cheap.
         stale.clear();
-        stale.push_back (g.getClipBounds());
+
+        if (const auto changed = compositeChanged.getIntersection (getLocalBounds()); ! changed.isEmpty())
+            stale.push_back (changed);
+
+        compositeChanged = {};
         refreshComposite (bypassed);
         g.setOpacity (1.0f);
         PixelCopy::draw (g, composite, {});
@@ -399,27 +417,44 @@ void IOMeter::paintDial (juce::Graphics& g, bool bypassed, const std::vector<juc
 
     if (PixelCopy::drawsUnscaled (g))
         PixelCopy::draw (g, bypassed ? bypassedFaceAtSize : faceAtSize, {});
-    else if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
-        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
+        paintFaceAtScale (g, bypassed);
 
-    if (blendedParts != nullptr)
+    const std::pair<SizedFrames*, int> layers[] { { &arcSized, reading.arcFrame },
+                                                  { &outputNeedleSized, reading.outputNeedleFrame },
+                                                  { &inputNeedleSized, reading.inputNeedleFrame } };
+
+    for (const auto& [frames, index] : layers)
     {
-        // Straight into the pixels: most of each needle's rectangle is fully clear.
-        juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);
-
-        for (const auto& part : *blendedParts)
+        if (blendedParts != nullptr)
         {
-            arcSized.blendInto (pixels, reading.arcFrame, part);
-            outputNeedleSized.blendInto (pixels, reading.outputNeedleFrame, part);
-            inputNeedleSized.blendInto (pixels, reading.inputNeedleFrame, part);
+            // Straight into the pixels: most of each needle's rectangle is fully clear.
+            juce::Image::BitmapData pixels (composite, juce::Image::BitmapData::readWrite);
+
+            for (const auto& part : *blendedParts)
+                frames->blendInto (pixels, index, part);
+        }
+        else
+        {
+            frames->draw (g, index);
         }
     }
-    else
+}
+
+void IOMeter::paintFaceAtScale (juce::Graphics& g, bool bypassed)
+{
+    // The window paints nothing behind an opaque meter: its corners, which the face leaves
+    // see-through, get what lies behind it, drawn as the window draws it at this scale.
+    if (isOpaque())
     {
-        arcSized.draw (g, reading.arcFrame);
-        outputNeedleSized.draw (g, reading.outputNeedleFrame);
-        inputNeedleSized.draw (g, reading.inputNeedleFrame);
+        if (backdropSource.isValid())
+            g.drawImage (backdropSource, backdropSourceArea, juce::RectanglePlacement::stretchToFit);
+        else
+            g.drawImage (backdrop, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
+
+    if (const auto& source = bypassed ? bypassedFace : face; source.isValid())
+        g.drawImage (source, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void IOMeter::paintReadouts (juce::Graphics& g, bool bypassed)

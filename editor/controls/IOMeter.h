@@ -31,7 +31,9 @@ public:
     ~IOMeter() override;
 
     //==============================================================================
-    /** Cuts the film strips while the theme flag is 1; with 0 the frames it has stay. */
+    /** Cuts the film strips while the theme flag is 1 and they are not cut yet; with 0 the
+        frames it has stay.
+    */
     void loadImages();
 
     /** Replaces the frames by `count` frames of equal height cut from a vertical strip; the
@@ -44,9 +46,12 @@ public:
 
     /** What lies behind the meter, at the meter's size. With it the meter paints the face's
         see-through corners itself and is opaque, so a repaint of the meter paints nothing
-        behind it; without it (or at another size) the meter is see-through.
+        behind it; without it (or at another size) the meter is see-through. drawnFrom and
+        drawnInto, when given, are the image the window stretches behind the meter and where,
+        in the meter's coordinates: a paint at another display scale draws the corners from it
+        as the window would.
     */
-    void setBackdrop (const juce::Image& behind);
+    void setBackdrop (const juce::Image& behind, const juce::Image& drawnFrom = {}, juce::Rectangle<float> drawnInto = {});
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -95,6 +100,7 @@ private:
     void repaintChanges();
     void repaintPart (juce::Rectangle<int> area);
     void paintDial (juce::Graphics&, bool bypassed, const std::vector<juce::Rectangle<int>>* blendedParts);
+    void paintFaceAtScale (juce::Graphics&, bool bypassed);
     void paintReadouts (juce::Graphics&, bool bypassed);
     bool composites() const;
     void refreshComposite (bool bypassed);
@@ -120,7 +126,8 @@ private:
     // film strips, cut into shared sub-images
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
-    juce::Image faceAtSize, bypassedFaceAtSize, backdrop;
+    juce::Image faceAtSize, bypassedFaceAtSize, backdrop, backdropSource;
+    juce::Rectangle<float> backdropSourceArea;
     SizedFrames arcSized, outputNeedleSized, inputNeedleSized, inputLedSized, outputLedSized;
     FrameDifference inputNeedleChanges, outputNeedleChanges, arcChanges, ledChanges;
 
@@ -134,9 +141,11 @@ private:
     bool paintedBypassed = false;
 
     // face, arc and needles of the opaque meter, so that a repaint copies one picture; stale
-    // holds the parts a paint brings up to date
+    // holds the parts a paint brings up to date, compositeChanged where the polls changed the
+    // dial since
     juce::Image composite;
     std::vector<juce::Rectangle<int>> stale;
+    juce::Rectangle<int> compositeChanged;
     bool compositeBypassed = false, compositeWhole = true;
 
     // layout, set by resized()

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "editor/controls/FrameDifference.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The frames of a film strip as a meter draws them, stretched into one area of its own. They
-    are rendered once when the strip or the area changes, so that a paint copies pixels instead
-    of resampling a frame, and only the part of each frame that is not fully clear is kept.
-    Frames whose size on screen is their own are used as they are; when the rendered frames
-    would take more memory than the budget, paint stretches them as before. Message thread.
+/** The frames of a film strip as a meter draws them, stretched into one area of its own. At
+    the frames' own pixel size only the part of each frame that is not fully clear is drawn,
+    copied straight from the strip. At any other size only the frame shown is kept rendered at
+    its size on screen, and a change to another frame renders again only the rows in which the
+    two differ: repaints copy pixels instead of resampling them, and no strip is ever held a
+    second time. Message thread.
 */
 class SizedFrames
 {
@@ -14,8 +17,9 @@ public:
     //==============================================================================
     SizedFrames() = default;
 
-    /** Renders the frames for the area; the array must stay alive and unchanged until the
-        next prepare() or clear().
+    /** Sets the frames and the area they are drawn into; the array must stay alive and
+        unchanged until the next prepare() or clear(). The visible parts are found once per set
+        of frames, however often the area changes.
     */
     void prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> area);
 
@@ -25,38 +29,46 @@ public:
     /** Draws frame index as drawImage stretched into the area would, at that opacity (a dimmed
         frame is drawn from the strip at paint time); an index beyond the frames draws nothing.
     */
-    void draw (juce::Graphics&, int index, float opacity = 1.0f) const;
+    void draw (juce::Graphics&, int index, float opacity = 1.0f);
 
-    /** True when blendInto() gives what draw() at full opacity gives for every frame. */
-    bool blends() const;
-
-    /** Blends frame index over an RGB image, inside clip only, as the renderer blends a
-        premultiplied ARGB image drawn unscaled at full opacity; pixels that are all zero are
-        skipped (a resampled clear pixel can still carry a level of colour).
+    /** Blends frame index over an RGB image, inside clip only, giving what draw() at full
+        opacity gives there: as the renderer blends a premultiplied ARGB image drawn unscaled,
+        with pixels that are all zero skipped (a resampled clear pixel can still carry a level
+        of colour).
     */
-    void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip) const;
-
-    /** The most memory rendered frames of one strip may take. */
-    static constexpr size_t budgetBytes = 24u << 20;
+    void blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip);
 
 private:
     //==============================================================================
     bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
+    void findVisibleParts();
+
+    /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
+    bool pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>& part);
 
     const juce::Array<juce::Image>* source = nullptr;
+    juce::Array<juce::Image> piecesFrom;
     juce::Rectangle<float> area;
+    bool atOwnSize = false;
 
-    /** The part of a frame that is not fully clear, and where it goes in the component. */
+    /** The part of a frame that is not fully clear (a sub-image of the strip), and where it
+        lies in the frame.
+    */
     struct Piece
     {
         juce::Image pixels;
-        juce::Point<int> topLeft;
+        juce::Point<int> offset;
     };
 
-    // one image holding a slot per rendered frame; the pieces share its pixels or the strip's
-    juce::Image rendered;
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
+
+    // at any other size: the frame shown, rendered where it lies in the area's pixels
+    juce::Image shown;
+    int shownFrame = -1;
+    FrameDifference shownChanges;
+
+    void show (int index);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
 };

@@ -2,6 +2,7 @@
 
 #include "editor/EditorFixture.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/MeterTestSupport.h"
 #include "editor/controls/Artwork.h"
 #include "editor/controls/PixelCopy.h"
 #include "editor/controls/SizedFrames.h"
@@ -95,6 +96,45 @@ TEST_F (EditorDrawing, TheOpaqueDialMeterShowsTheWindowASeeThroughOneShows)
     // a backdrop of another size than the meter's is not used
     meter.setBackdrop (juce::Image (juce::Image::RGB, 10, 10, true));
     EXPECT_FALSE (meter.isOpaque());
+}
+
+TEST_F (EditorDrawing, AtADisplayScaleTheOpaqueDialMeterShowsTheBackgroundInItsCorners)
+{
+    auto editor = openEditor();
+    auto& meter = editor->mainPanel.ioMeter;
+
+    // as a HiDPI screen or a host's content scale paints the window
+    const auto renderAtScale = [&] (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor->getWidth() * scale), juce::roundToInt ((float) editor->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paintEntireComponent (g, false);
+        return image;
+    };
+
+    for (const auto width : { 285, 400 })
+    {
+        for (const auto scale : { 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (width) + " wide at scale " + juce::String (scale));
+            editor->setSize (width, (int) (width / 285.0 * 552.0));
+            ASSERT_TRUE (meter.isOpaque());
+            const auto opaque = renderAtScale (scale);
+
+            const auto corner = (meter.getBounds().getTopLeft().toFloat() * scale).toInt() + juce::Point<int> (1, 1);
+            EXPECT_EQ (opaque.getPixelAt (corner.x, corner.y).getAlpha(), 255);
+            MeterTest::saveRendering (opaque.getClippedImage ((meter.getBounds().toFloat() * scale).getSmallestIntegerContainer()),
+                                      "dial-meter-" + juce::String (width) + "-at-scale-" + juce::String (scale));
+
+            // a see-through meter, with the window painted behind it, shows the same; the
+            // renderer rounds a level or two differently under another clip, all over the window
+            meter.setBackdrop ({});
+            ASSERT_FALSE (meter.isOpaque());
+            EXPECT_TRUE (MeterTest::nearlySamePixels (opaque, renderAtScale (scale), 2));
+            editor->resized();
+        }
+    }
 }
 
 TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)

@@ -68,9 +68,9 @@ protected:
     std::unique_ptr<PluginEditor> editor;
 };
 
-TEST_F (EditorScreenshots, AtRestAtBothSizes)
+TEST_F (EditorScreenshots, AtRestAtEachSizeAndAtDoubleScale)
 {
-    for (const auto width : { 285, 570 })
+    for (const auto width : { 285, 400, 570 })
     {
         openAt (width);
         const auto image = snapshot (*editor);
@@ -78,6 +78,17 @@ TEST_F (EditorScreenshots, AtRestAtBothSizes)
 
         EXPECT_EQ (image.getWidth(), width);
         EXPECT_FALSE (EditorTest::isBlank (image));
+
+        // as a HiDPI screen or a host's content scale of 2 paints the window
+        juce::Image doubled (juce::Image::ARGB, 2 * editor->getWidth(), 2 * editor->getHeight(), true);
+        {
+            juce::Graphics g (doubled);
+            g.fillAll (juce::Colours::black);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            editor->paintEntireComponent (g, true);
+        }
+        writeScreenshot (doubled, "editor_rest_" + juce::String (width) + "_scale2");
+        EXPECT_FALSE (EditorTest::isBlank (doubled));
     }
 }
 
@@ -85,7 +96,7 @@ TEST_F (EditorScreenshots, CompressingHard)
 {
     processor->prepareToPlay (44100.0, 512);
 
-    for (const auto width : { 285, 570 })
+    for (const auto width : { 285, 400, 570 })
     {
         openAt (width);
         setValue (*processor, ParamIds::ratio, 6.0f);

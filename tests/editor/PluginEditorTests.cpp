@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorFixture.h"
+#include "editor/MeterTestSupport.h"
 
 // The editor window: its size in the instance state, the aspect ratio and limits, where its
 // children sit, what it tells the host about the control under the mouse.
@@ -295,4 +296,18 @@ TEST_F (EditorWindow, AnAaxEditorConnectsThePresetStoreOnAStateNeverStored)
     processor.swap (again);
     auto editor = openEditor();
     EXPECT_FALSE (processor->presetStore.isConnected());
+}
+
+TEST_F (EditorWindow, AtRestNothingInTheWindowAsksForARepaint)
+{
+    // prepared as a host prepares it, with no audio arriving and nothing touched
+    processor->prepareToPlay (44100.0, 512);
+    auto editor = openEditor();
+    EditorTest::OnScreen screen (*editor);
+    EditorTest::runMessageLoop (1500);
+
+    auto& recorder = MeterTest::RepaintRecorder::attachTo (*editor);
+    EditorTest::runMessageLoop (1600);
+
+    EXPECT_TRUE (recorder.getAreas().isEmpty()) << recorder.getAreas().getBounds().toString();
 }
