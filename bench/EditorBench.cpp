@@ -214,6 +214,20 @@ void EditorRunning (benchmark::State& state)
     onScreen.editor.reset();
 }
 
+/** The process's CPU share while the message loop runs and no audio arrives. */
+void measureAtRest (benchmark::State& state)
+{
+    const std::atomic<double> noAudio { 0.0 };
+    CpuShare share;
+
+    for (auto _ : state)
+        share.measure ([]
+                       { runMessageLoop (measuredMs); },
+                       noAudio);
+
+    share.report (state);
+}
+
 /** At rest: prepared as a host prepares it, no audio arriving, nothing on screen changing. */
 void EditorIdle (benchmark::State& state)
 {
@@ -225,15 +239,7 @@ void EditorIdle (benchmark::State& state)
     EditorOnScreen onScreen (processor, width);
     runMessageLoop (1500);
 
-    const std::atomic<double> noAudio { 0.0 };
-    CpuShare share;
-
-    for (auto _ : state)
-        share.measure ([]
-                       { runMessageLoop (measuredMs); },
-                       noAudio);
-
-    share.report (state);
+    measureAtRest (state);
     onScreen.editor.reset();
 }
 
@@ -255,15 +261,7 @@ void EmptyWindowIdle (benchmark::State& state)
     window.startTimer (30);
     runMessageLoop (1500);
 
-    const std::atomic<double> noAudio { 0.0 };
-    CpuShare share;
-
-    for (auto _ : state)
-        share.measure ([]
-                       { runMessageLoop (measuredMs); },
-                       noAudio);
-
-    share.report (state);
+    measureAtRest (state);
 }
 } // namespace
 

@@ -32,21 +32,7 @@ if [ "$soak" = 1 ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
     cmake --build "$build" -j "$jobs" --target MarvoltBench > /dev/null
 
-    if [ -z "${DISPLAY:-}" ]; then
-        for number in $(seq 90 140); do
-            if [ ! -e "/tmp/.X11-unix/X$number" ] && [ ! -e "/tmp/.X$number-lock" ]; then
-                Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
-                xvfb_pid=$!
-                trap 'kill "$xvfb_pid" 2> /dev/null || true' EXIT
-                export DISPLAY=":$number"
-                for _ in $(seq 1 50); do
-                    [ -e "/tmp/.X11-unix/X$number" ] && break
-                    sleep 0.1
-                done
-                break
-            fi
-        done
-    fi
+    . "$root/scripts/start-display.sh"
 
     "$build/bench/MarvoltBench" --benchmark_filter='^LongSession'
     exit 0
