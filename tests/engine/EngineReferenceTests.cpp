@@ -1,4 +1,5 @@
 #include "engine/dsp/RandomPercent.h"
+#include "engine/dsp/SimdDispatch.h"
 #include "helpers/ProcessorTest.h"
 #include "platform/MillisecondClock.h"
 #include "plugin/Identifiers.h"
@@ -466,4 +467,16 @@ TEST_F (EngineReference, RendersMatchTheStoredOnesForEveryBranch)
 TEST_F (EngineReference, RendersMatchTheStoredOnesWhileKnobsMove)
 {
     compareWithStored (automationCases(), automationReferenceFile);
+}
+
+// on a CPU with wider vectors the other versions of the hot loops must sound the same
+TEST_F (EngineReference, RendersOfThePlainVectorPathsMatchTheStoredOnes)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("MARVOLT_WRITE_REFERENCES", {}).isNotEmpty())
+        GTEST_SKIP();
+
+    SimdDispatch::avx2Allowed = false;
+    compareWithStored (referenceCases(), referenceFile);
+    compareWithStored (automationCases(), automationReferenceFile);
+    SimdDispatch::avx2Allowed = true;
 }
