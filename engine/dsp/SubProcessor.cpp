@@ -493,8 +493,7 @@ void SubProcessor::processSideChain (juce::dsp::AudioBlock<double> sideChain) no
     }
 
     shelfHigh10080->process (sc);
-    shelfHigh45->process (sc);
-    shelfLow9000->process (sc);
+    MFilter::process (*shelfHigh45, *shelfLow9000, sc);
 
     if (stereoLinkEnabled != 0 && numChannels == 2 && numSideChannels >= 2)
         linkStereo (sc);
@@ -508,8 +507,7 @@ void SubProcessor::followDynamicHighPass (const juce::dsp::AudioBlock<double>& s
         return;
 
     auto detected = juce::dsp::AudioBlock<double> (detectorCopy).getSubsetChannelBlock (0, sideChain.getNumChannels()).getSubBlock (0, numSamples);
-    detectorHighPass131.processInto (sideChain, detected);
-    detectorLowPass20.process (detected);
+    MFilter::processInto (detectorHighPass131, detectorLowPass20, sideChain, detected);
 
     double envelope = 0.0;
     const auto followed = juce::jmin ((size_t) 2, detected.getNumChannels());

@@ -122,8 +122,7 @@ void V31::process (juce::AudioBuffer<double>& io, juce::AudioBuffer<double>& det
     // the bell runs with the gains found at the end of the previous block
     bandFilter.process (io);
 
-    detectorLowPass.process (detector);
-    detectorHighPass.process (detector);
+    MFilter::process (detectorLowPass, detectorHighPass, juce::dsp::AudioBlock<double> (detector));
     analyse (detector);
 
     steerBell();
