@@ -8,16 +8,49 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+#endif
+
 namespace
 {
-// the host's samples to and from double precision, two at a time where the CPU has vectors
+#if MARVOLT_AVX2_AVAILABLE
+MARVOLT_TARGET_AVX2 int convertFourAtATimeToDouble (const float* source, double* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm256_storeu_pd (destination + i, _mm256_cvtps_pd (_mm_loadu_ps (source + i)));
+
+    return i;
+}
+
+MARVOLT_TARGET_AVX2 int convertFourAtATimeToFloat (const double* source, float* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm_storeu_ps (destination + i, _mm256_cvtpd_ps (_mm256_loadu_pd (source + i)));
+
+    return i;
+}
+#endif
+
+// the host's samples to and from double precision, two or four at a time where the CPU has vectors
 void convertToDouble (const float* source, double* destination, int numSamples) noexcept
 {
     int i = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        i = convertFourAtATimeToDouble (source, destination, numSamples);
+#endif
 
 #if defined(__SSE2__)
     for (; i + 2 <= numSamples; i += 2)
@@ -31,6 +64,11 @@ void convertToDouble (const float* source, double* destination, int numSamples) 
 void convertToFloat (const double* source, float* destination, int numSamples) noexcept
 {
     int i = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        i = convertFourAtATimeToFloat (source, destination, numSamples);
+#endif
 
 #if defined(__SSE2__)
     for (; i + 2 <= numSamples; i += 2)
