@@ -67,12 +67,7 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
     if (! (autoAttack || autoRelease) || numSamples <= 0)
         return;
 
-    // an unstarted analysis is seeded with the first sample itself, not its square
-    if (peakSquare == 0.0)
-        peakSquare = samples[0];
-
-    if (meanSquare == 0.0)
-        meanSquare = samples[0];
+    seedAnalysis (samples[0]);
 
     double attackSum = 0.0, releaseSum = 0.0;
 
@@ -97,6 +92,21 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
         addTimes (crests, length, attackSum, releaseSum);
     }
 
+    applyAutoTimes (attackSum, releaseSum, numSamples);
+}
+
+void EnvelopeDetector::seedAnalysis (double firstSample) noexcept
+{
+    // an unstarted analysis is seeded with the first sample itself, not its square
+    if (peakSquare == 0.0)
+        peakSquare = firstSample;
+
+    if (meanSquare == 0.0)
+        meanSquare = firstSample;
+}
+
+void EnvelopeDetector::applyAutoTimes (double attackSum, double releaseSum, int numSamples) noexcept
+{
     averageAttack = attackSum / numSamples;
     averageRelease = releaseSum / numSamples;
 
@@ -111,6 +121,93 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
         releaseTime = autoReleaseFactor * averageRelease * 1000.0;
         releaseCoeff = DetectorBallistics::coefficientFor (k, releaseTime);
     }
+}
+
+void EnvelopeDetector::followPair (EnvelopeDetector& first, int firstChannel, EnvelopeDetector& second, int secondChannel, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
+{
+    jassert (juce::isPositiveAndBelow (firstChannel, (int) first.state.size()) && juce::isPositiveAndBelow (secondChannel, (int) second.state.size()));
+
+#if defined(__SSE2__)
+    auto& firstState = first.state[(size_t) firstChannel];
+    auto& secondState = second.state[(size_t) secondChannel];
+    const auto attack = _mm_set_pd (second.attackCoeff, first.attackCoeff);
+    const auto release = _mm_set_pd (second.releaseCoeff, first.releaseCoeff);
+    const auto signMask = _mm_set1_pd (-0.0);
+    auto s = _mm_set_pd (secondState, firstState);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto r = _mm_andnot_pd (signMask, _mm_set_pd (secondIn[i], firstIn[i]));
+        const auto rising = _mm_cmpgt_pd (r, s);
+        const auto coefficient = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, release));
+        s = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (s, r), coefficient), r);
+        _mm_storel_pd (firstOut + i, s);
+        _mm_storeh_pd (secondOut + i, s);
+    }
+
+    firstState = _mm_cvtsd_f64 (s);
+    secondState = _mm_cvtsd_f64 (_mm_unpackhi_pd (s, s));
+#else
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstOut[i] = first.processSample (firstChannel, firstIn[i]);
+        secondOut[i] = second.processSample (secondChannel, secondIn[i]);
+    }
+#endif
+}
+
+void EnvelopeDetector::updateAutoTimes (EnvelopeDetector& first, EnvelopeDetector& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    const auto analysed = [numSamples] (const EnvelopeDetector& d)
+    { return (d.autoAttack || d.autoRelease) && numSamples > 0; };
+
+    if (analysed (first) && analysed (second))
+    {
+        first.seedAnalysis (firstSamples[0]);
+        second.seedAnalysis (secondSamples[0]);
+
+        const auto coefficient = _mm_set_pd (second.analysisCoeff, first.analysisCoeff);
+        const auto complement = _mm_set_pd (second.analysisComplement, first.analysisComplement);
+        auto meanSquares = _mm_set_pd (second.meanSquare, first.meanSquare);
+        auto peakSquares = _mm_set_pd (second.peakSquare, first.peakSquare);
+        double attackSums[2] = {}, releaseSums[2] = {};
+
+        constexpr int pieceLength = 256;
+        double firstCrests[pieceLength], secondCrests[pieceLength];
+
+        for (int start = 0; start < numSamples; start += pieceLength)
+        {
+            const auto length = juce::jmin (pieceLength, numSamples - start);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto x = _mm_set_pd (secondSamples[start + i], firstSamples[start + i]);
+                const auto square = _mm_mul_pd (x, x);
+                meanSquares = _mm_add_pd (_mm_mul_pd (coefficient, meanSquares), _mm_mul_pd (complement, square));
+                // jmax (candidate, square): the square wins only where it is larger
+                peakSquares = _mm_max_pd (square, _mm_add_pd (_mm_mul_pd (coefficient, peakSquares), _mm_mul_pd (complement, square)));
+                const auto crest = _mm_div_pd (peakSquares, meanSquares);
+                _mm_storel_pd (firstCrests + i, crest);
+                _mm_storeh_pd (secondCrests + i, crest);
+            }
+
+            addTimes (firstCrests, length, attackSums[0], releaseSums[0]);
+            addTimes (secondCrests, length, attackSums[1], releaseSums[1]);
+        }
+
+        first.meanSquare = _mm_cvtsd_f64 (meanSquares);
+        second.meanSquare = _mm_cvtsd_f64 (_mm_unpackhi_pd (meanSquares, meanSquares));
+        first.peakSquare = _mm_cvtsd_f64 (peakSquares);
+        second.peakSquare = _mm_cvtsd_f64 (_mm_unpackhi_pd (peakSquares, peakSquares));
+        first.applyAutoTimes (attackSums[0], releaseSums[0], numSamples);
+        second.applyAutoTimes (attackSums[1], releaseSums[1], numSamples);
+        return;
+    }
+#endif
+
+    first.updateAutoTimes (firstSamples, numSamples);
+    second.updateAutoTimes (secondSamples, numSamples);
 }
 
 void EnvelopeDetector::addTimes (const double* crests, int numCrests, double& attackSum, double& releaseSum) noexcept

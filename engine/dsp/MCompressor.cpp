@@ -230,10 +230,19 @@ template <typename Main, typename SideChain>
 MCompressor::GainReduction MCompressor::processChannels (Main& main, const SideChain& sideChain, size_t numChannels, size_t numSamples) noexcept
 {
     double sums[2] = { 0.0, 0.0 };
+    size_t first = 0;
+
+    if (numChannels >= 2)
+    {
+        const double* const detectorInputs[2] = { channelOf (sideChain, 0), channelOf (sideChain, 1) };
+        double* const outs[2] = { channelOf (main, 0), channelOf (main, 1) };
+        applyCurveToBoth (detectorInputs, outs, numSamples, sums);
+        first = 2;
+    }
 
     // channel by channel: each channel has its own detector, so the order of samples across
     // channels does not matter
-    for (size_t c = 0; c < numChannels; ++c)
+    for (size_t c = first; c < numChannels; ++c)
     {
         auto* out = channelOf (main, c);
         const auto* detectorInput = channelOf (sideChain, c);
@@ -281,6 +290,22 @@ double MCompressor::applyCurve (int channel, const double* detectorInput, double
     }
 
     return sum;
+}
+
+void MCompressor::applyCurveToBoth (const double* const detectorInputs[2], double* const outs[2], size_t numSamples, double sums[2]) noexcept
+{
+    // applyCurve on channels 0 and 1, with both detectors' recursions side by side
+    constexpr size_t pieceLength = 256;
+    double envelopes[2][pieceLength];
+
+    for (size_t start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, numSamples - start);
+        EnvelopeDetector::followPair (detectors[0], 0, detectors[1], 1, detectorInputs[0] + start, detectorInputs[1] + start, envelopes[0], envelopes[1], (int) length);
+
+        for (size_t c = 0; c < 2; ++c)
+            sums[c] += applyCurveToPiece (envelopes[c], outs[c] + start, length);
+    }
 }
 
 double MCompressor::applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept

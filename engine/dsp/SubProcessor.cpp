@@ -557,10 +557,10 @@ void SubProcessor::processCompressor (juce::dsp::AudioBlock<double>& main, const
         return;
 
     // the automatic times follow the main input before compression
-    compressor->detectors[0].updateAutoTimes (main.getChannelPointer (0), numSamples);
-
     if (numChannels > 1 && main.getNumChannels() > 1)
-        compressor->detectors[1].updateAutoTimes (main.getChannelPointer (1), numSamples);
+        EnvelopeDetector::updateAutoTimes (compressor->detectors[0], compressor->detectors[1], main.getChannelPointer (0), main.getChannelPointer (1), numSamples);
+    else
+        compressor->detectors[0].updateAutoTimes (main.getChannelPointer (0), numSamples);
 
     const auto reduction = compressor->processBlock (main, sideChain);
 
