@@ -1,7 +1,48 @@
 #include "engine/dsp/EnvelopeDetector.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+
+namespace
+{
+/** addTimes on two channels' crests at once: lanes 0 and 1 hold the first channel's even and odd
+    sums, lanes 2 and 3 the second's, each summed in the same order as addTimes. Returns how
+    many crests of each it did.
+*/
+MARVOLT_TARGET_AVX2 int addTimesOfPair (const double* firstCrests, const double* secondCrests, int numCrests, double attackSums[2], double releaseSums[2]) noexcept
+{
+    const auto zero = _mm256_setzero_pd();
+    const auto attackScale = _mm256_set1_pd (2.0 * 0.001);
+    const auto releaseScale = _mm256_set1_pd (2.0 * 1.0);
+    auto attacks = zero, releases = zero;
+    int i = 0;
+
+    for (; i + 2 <= numCrests; i += 2)
+    {
+        const auto crest = _mm256_set_m128d (_mm_loadu_pd (secondCrests + i), _mm_loadu_pd (firstCrests + i));
+        const auto counts = _mm256_cmp_pd (crest, zero, _CMP_GT_OS); // false for NaN too
+        const auto attack = _mm256_div_pd (attackScale, crest);
+        const auto release = _mm256_sub_pd (_mm256_div_pd (releaseScale, crest), attack);
+        attacks = _mm256_add_pd (attacks, _mm256_and_pd (counts, attack));
+        releases = _mm256_add_pd (releases, _mm256_and_pd (counts, release));
+    }
+
+    alignas (32) double a[4], r[4];
+    _mm256_store_pd (a, attacks);
+    _mm256_store_pd (r, releases);
+    attackSums[0] += a[0] + a[1];
+    releaseSums[0] += r[0] + r[1];
+    attackSums[1] += a[2] + a[3];
+    releaseSums[1] += r[2] + r[3];
+    return i;
+}
+} // namespace
 #endif
 
 EnvelopeDetector::EnvelopeDetector()
@@ -192,8 +233,15 @@ void EnvelopeDetector::updateAutoTimes (EnvelopeDetector& first, EnvelopeDetecto
                 _mm_storeh_pd (secondCrests + i, crest);
             }
 
-            addTimes (firstCrests, length, attackSums[0], releaseSums[0]);
-            addTimes (secondCrests, length, attackSums[1], releaseSums[1]);
+            auto done = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+            if (SimdDispatch::useAvx2())
+                done = addTimesOfPair (firstCrests, secondCrests, length, attackSums, releaseSums);
+#endif
+
+            addTimes (firstCrests + done, length - done, attackSums[0], releaseSums[0]);
+            addTimes (secondCrests + done, length - done, attackSums[1], releaseSums[1]);
         }
 
         first.meanSquare = _mm_cvtsd_f64 (meanSquares);
