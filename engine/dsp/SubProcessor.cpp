@@ -396,10 +396,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, const juce::AudioBu
 void SubProcessor::processChunk (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain, int start) noexcept
 {
     if (settings[subSwitch].load() == 0.0f)
-    {
-        colourTxtr.process (main);
-        colourTxhp.process (main);
-    }
+        VUV5500<double>::processCascade (colourTxtr, colourTxhp, main);
 
     updateDrift();
 
