@@ -8,8 +8,77 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/dsp/SimdDispatch.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+#endif
+
 namespace
 {
+#if MARVOLT_AVX2_AVAILABLE
+MARVOLT_TARGET_AVX2 int convertFourAtATimeToDouble (const float* source, double* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm256_storeu_pd (destination + i, _mm256_cvtps_pd (_mm_loadu_ps (source + i)));
+
+    return i;
+}
+
+MARVOLT_TARGET_AVX2 int convertFourAtATimeToFloat (const double* source, float* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm_storeu_ps (destination + i, _mm256_cvtpd_ps (_mm256_loadu_pd (source + i)));
+
+    return i;
+}
+#endif
+
+// the host's samples to and from double precision, two or four at a time where the CPU has vectors
+void convertToDouble (const float* source, double* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        i = convertFourAtATimeToDouble (source, destination, numSamples);
+#endif
+
+#if defined(__SSE2__)
+    for (; i + 2 <= numSamples; i += 2)
+        _mm_storeu_pd (destination + i, _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (source + i)))));
+#endif
+
+    for (; i < numSamples; ++i)
+        destination[i] = (double) source[i];
+}
+
+void convertToFloat (const double* source, float* destination, int numSamples) noexcept
+{
+    int i = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        i = convertFourAtATimeToFloat (source, destination, numSamples);
+#endif
+
+#if defined(__SSE2__)
+    for (; i + 2 <= numSamples; i += 2)
+        _mm_store_sd (reinterpret_cast<double*> (destination + i), _mm_castps_pd (_mm_cvtpd_ps (_mm_loadu_pd (source + i))));
+#endif
+
+    for (; i < numSamples; ++i)
+        destination[i] = (float) source[i];
+}
+
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
@@ -404,14 +473,12 @@ void PluginProcessor::forEachChunkInDoublePrecision (juce::AudioBuffer<float>& b
         hostCopy.setSize (channels, length, false, false, true);
 
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                hostCopy.setSample (c, i, (double) buffer.getSample (c, start + i));
+            convertToDouble (buffer.getReadPointer (c, start), hostCopy.getWritePointer (c), length);
 
         process (hostCopy);
 
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, start + i, (float) hostCopy.getSample (c, i));
+            convertToFloat (hostCopy.getReadPointer (c), buffer.getWritePointer (c, start), length);
     }
 }
 
@@ -461,11 +528,18 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
     if (bypass.load() != 0.0f)
         blockBuffer.makeCopyOf (dryBuffer, true);
 
-    buffer.clear();
+    if (blockBuffer.hasBeenCleared())
+    {
+        buffer.clear();
+        return;
+    }
 
-    if (! blockBuffer.hasBeenCleared())
-        for (int c = 0; c < m; ++c)
-            buffer.copyFrom (c, 0, blockBuffer, c, 0, n);
+    // the main channels are written whole; only the others are cleared
+    for (int c = 0; c < m; ++c)
+        buffer.copyFrom (c, 0, blockBuffer, c, 0, n);
+
+    for (int c = m; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, n);
 }
 
 void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, int m) noexcept

@@ -44,20 +44,22 @@ cmake --build "$build" -j "$jobs" --target MarvoltBench MarvoltHostBench Marvolt
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# rate block os (-1: oversampling off, else OS Type)
+# rate block os (-1: oversampling off, else OS Type) [automated: every knob and switch gets a
+# new value before every block, seeded]
 settings=(
     "48000 512 -1" "48000 512 0" "48000 512 1" "48000 512 2"
     "48000 64 -1" "48000 64 0" "48000 64 1" "48000 64 2"
     "96000 512 -1" "96000 512 0" "96000 512 1" "96000 512 2"
+    "48000 512 -1 automated" "48000 64 -1 automated"
 )
 
 host_bench="$(find "$build/bench/host" -type f -name MarvoltHostBench -perm -u+x | head -n 1)"
 
 measure_instructions() {
-    local rate="$1" block="$2" os="$3"
-    local out="$work/callgrind.$rate.$block.$os"
+    local rate="$1" block="$2" os="$3" automation="${4:-}"
+    local out="$work/callgrind.$rate.$block.$os${automation:+.$automation}"
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-        "$host_bench" "$rate" "$block" "$os" "$seconds" > "$out.log" 2> "$out.err"
+        "$host_bench" "$rate" "$block" "$os" "$seconds" $automation > "$out.log" 2> "$out.err"
 }
 export -f measure_instructions
 export work host_bench seconds
@@ -77,8 +79,8 @@ for b in json.load(open(os.path.join(work, "processor.json")))["benchmarks"]:
     if m:
         factors[tuple(int(x) for x in m.groups())] = b["realtime_factor"]
 
-def instructions(rate, block, os_):
-    base = os.path.join(work, f"callgrind.{rate}.{block}.{os_}")
+def instructions(rate, block, os_, automation):
+    base = os.path.join(work, f"callgrind.{rate}.{block}.{os_}" + (f".{automation}" if automation else ""))
     audio = None
     for line in open(base + ".log"):
         if line.startswith("audio_seconds"):
@@ -90,11 +92,14 @@ def instructions(rate, block, os_):
     return total / audio / 1e6
 
 names = {-1: "oversampling off", 0: "OS Type 0", 1: "OS Type 1", 2: "OS Type 2"}
-print(f"| {'rate':>6} | {'block':>5} | {'setting':<16} | {'realtime factor':>15} | {'M instructions / audio s':>24} |")
-print(f"|{'-'*8}|{'-'*7}|{'-'*18}|{'-'*17}|{'-'*26}|")
+print(f"| {'rate':>6} | {'block':>5} | {'setting':<28} | {'realtime factor':>15} | {'M instructions / audio s':>24} |")
+print(f"|{'-'*8}|{'-'*7}|{'-'*30}|{'-'*17}|{'-'*26}|")
 for s in settings:
-    rate, block, os_ = (int(x) for x in s.split())
-    factor = factors.get((rate, block, os_))
+    fields = s.split()
+    rate, block, os_ = (int(x) for x in fields[:3])
+    automation = fields[3] if len(fields) > 3 else ""
+    factor = None if automation else factors.get((rate, block, os_))
     factor_text = f"{factor:.1f}x" if factor else "-"
-    print(f"| {rate:>6} | {block:>5} | {names[os_]:<16} | {factor_text:>15} | {instructions(rate, block, os_):>24.1f} |")
+    name = names[os_] + (", " + automation if automation else "")
+    print(f"| {rate:>6} | {block:>5} | {name:<28} | {factor_text:>15} | {instructions(rate, block, os_, automation):>24.1f} |")
 PY

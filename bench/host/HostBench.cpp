@@ -8,8 +8,10 @@
 // stereo. Under callgrind (started with --collect-atstart=no) only the processBlock calls of
 // the measured part are counted, so the instruction total divided by the audio seconds is the
 // plug-in's cost per second of audio. Without valgrind it prints the wall-clock time instead.
+// With "automated" every knob and switch gets a new value before every block (seeded), as
+// host automation sends it; only oversampling and bypass, which change the latency, stay.
 //
-//     MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds>
+//     MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds> [automated]
 namespace
 {
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
@@ -63,7 +65,30 @@ juce::AudioBuffer<float> pinkNoise (int numSamples)
     return signal;
 }
 
-int run (double sampleRate, int blockSize, int oversampling, double seconds)
+/** Gives every automated parameter a new value; the plug-in rounds it to the parameter's steps. */
+class Automation
+{
+public:
+    explicit Automation (juce::AudioPluginInstance& instance)
+    {
+        for (const auto* name : { "Attack", "Release", "Ratio", "IN", "Out", "Mix", "Sc/HPF", "Phase Flip", "SC SW", "Sub SW", "Hammer SW" })
+            if (auto* parameter = parameterNamed (instance, name))
+                parameters.push_back (parameter);
+    }
+
+    void moveAll()
+    {
+        // the hosted parameter queues the value for the next block; the plug-in applies it there
+        for (auto* parameter : parameters)
+            parameter->setValue (random.nextFloat());
+    }
+
+private:
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    juce::Random random { 20261227 };
+};
+
+int run (double sampleRate, int blockSize, int oversampling, double seconds, bool automated)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
@@ -105,10 +130,14 @@ int run (double sampleRate, int blockSize, int oversampling, double seconds)
 
     juce::AudioBuffer<float> buffer (juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
+    Automation automation (*instance);
 
     const auto processBlockAt = [&] (int block)
     {
         buffer.clear();
+
+        if (automated)
+            automation.moveAll();
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, signal, c, block * blockSize, blockSize);
@@ -138,9 +167,11 @@ int run (double sampleRate, int blockSize, int oversampling, double seconds)
 
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    const auto automated = argc == 6 && juce::String (argv[5]) == "automated";
+
+    if (argc != 5 && ! automated)
     {
-        std::cerr << "usage: MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds>" << std::endl;
+        std::cerr << "usage: MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds> [automated]" << std::endl;
         return 2;
     }
 
@@ -148,5 +179,5 @@ int main (int argc, char** argv)
     const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    return run (std::atof (argv[1]), std::atoi (argv[2]), std::atoi (argv[3]), std::atof (argv[4]));
+    return run (std::atof (argv[1]), std::atoi (argv[2]), std::atoi (argv[3]), std::atof (argv[4]), automated);
 }

@@ -46,6 +46,12 @@ public:
         return s;
     }
 
+    /** processSample on firstChannel of `first` and on secondChannel of `second` for a block each,
+        writing the levels out, with both followers side by side in one register: the same
+        arithmetic, so the same levels. Audio thread, noexcept.
+    */
+    static void followPair (EnvelopeDetector& first, int firstChannel, EnvelopeDetector& second, int secondChannel, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
     /** Replaces each sample by its channel's level, or copies the input when the context is
         bypassed. Channels beyond the prepared count are left alone. Audio thread, noexcept.
     */
@@ -55,6 +61,12 @@ public:
         and coefficients from its crest factor. Audio thread, noexcept.
     */
     void updateAutoTimes (const double* samples, int numSamples) noexcept;
+
+    /** first.updateAutoTimes (firstSamples) and second.updateAutoTimes (secondSamples), with
+        both analyses side by side in one register: the same arithmetic, so the same times.
+        Audio thread, noexcept.
+    */
+    static void updateAutoTimes (EnvelopeDetector& first, EnvelopeDetector& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept;
 
     /** The level a channel holds now. */
     double getState (int channel) const noexcept { return state[(size_t) channel]; }
@@ -80,6 +92,8 @@ public:
 private:
     //==============================================================================
     static void addTimes (const double* crests, int numCrests, double& attackSum, double& releaseSum) noexcept;
+    void seedAnalysis (double firstSample) noexcept;
+    void applyAutoTimes (double attackSum, double releaseSum, int numSamples) noexcept;
 
     //==============================================================================
     // follower

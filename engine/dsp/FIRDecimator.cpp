@@ -1,7 +1,13 @@
 #include "engine/dsp/FIRDecimator.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
 #endif
 
 void FIRDecimator::design (double hostRate, double cutoff, int decimationFactor, int numTaps)
@@ -98,6 +104,14 @@ void FIRDecimator::process (const double* input, double* output, int numOutputSa
     if (length == 0)
         return;
 
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+    {
+        processWide (input, output, numOutputSamples);
+        return;
+    }
+#endif
+
     for (int i = 0; i < numOutputSamples; ++i)
     {
         for (juce::int64 r = 0; r < factor; ++r)
@@ -106,3 +120,43 @@ void FIRDecimator::process (const double* input, double* output, int numOutputSa
         output[i] = convolve();
     }
 }
+
+#if MARVOLT_AVX2_AVAILABLE
+MARVOLT_TARGET_AVX2 void FIRDecimator::processWide (const double* input, double* output, int numOutputSamples) noexcept
+{
+    for (int i = 0; i < numOutputSamples; ++i)
+    {
+        for (juce::int64 r = 0; r < factor; ++r)
+            writeInput (*input++);
+
+        output[i] = convolveWide();
+    }
+}
+
+MARVOLT_TARGET_AVX2 double FIRDecimator::convolveWide() const noexcept
+{
+    // convolve's two pairs of running sums in one register: each lane adds the same products
+    // in the same order
+    const auto* oldestFirst = history.data() + writeIndex;
+    const auto* taps = coefficients.data();
+    auto allSums = _mm256_setzero_pd();
+    juce::int64 j = 0;
+
+    for (; j + 4 <= length; j += 4)
+        allSums = _mm256_add_pd (allSums, _mm256_mul_pd (_mm256_loadu_pd (taps + j), _mm256_loadu_pd (oldestFirst + j)));
+
+    auto sums = _mm256_castpd256_pd128 (allSums);
+    const auto moreSums = _mm256_extractf128_pd (allSums, 1);
+
+    for (; j + 2 <= length; j += 2)
+        sums = _mm_add_pd (sums, _mm_mul_pd (_mm_loadu_pd (taps + j), _mm_loadu_pd (oldestFirst + j)));
+
+    sums = _mm_add_pd (sums, moreSums);
+    auto y = _mm_cvtsd_f64 (sums) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sums, sums));
+
+    for (; j < length; ++j)
+        y += taps[j] * oldestFirst[j];
+
+    return y;
+}
+#endif

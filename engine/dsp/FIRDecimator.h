@@ -40,6 +40,10 @@ private:
     void writeInput (double sample) noexcept;
     double convolve() const noexcept;
 
+    // the same with four taps a step where the CPU has AVX2
+    void processWide (const double* input, double* output, int numOutputSamples) noexcept;
+    double convolveWide() const noexcept;
+
     //==============================================================================
     // rates
     double sampleRate = 44100.0;

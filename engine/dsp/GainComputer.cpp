@@ -34,6 +34,16 @@ void GainComputer::analyse (const double* detectorSamples, int numSamples) noexc
         lastGainDb = curveFor (detector.processBlock (detectorSamples, numSamples));
 }
 
+void GainComputer::analysePair (GainComputer& first, GainComputer& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    LevelDetector::processPair (first.detector, second.detector, firstSamples, secondSamples, numSamples);
+    first.lastGainDb = first.curveFor (first.detector.level());
+    second.lastGainDb = second.curveFor (second.detector.level());
+}
+
 float GainComputer::curveFor (double level) const noexcept
 {
     const auto levelDb = level > 0.0 ? juce::jmax (20.0 * std::log10 (level), (double) floorDb) : (double) floorDb;

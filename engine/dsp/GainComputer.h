@@ -37,6 +37,11 @@ public:
     */
     void analyse (const double* detectorSamples, int numSamples) noexcept;
 
+    /** first.analyse (firstSamples) and second.analyse (secondSamples), with both detectors
+        side by side in one register. Audio thread, noexcept.
+    */
+    static void analysePair (GainComputer& first, GainComputer& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept;
+
     const LevelDetector& getDetector() const noexcept { return detector; }
 
     /** The gain in dB of the latest step: 0 or negative. */

@@ -1,7 +1,13 @@
 #include "engine/dsp/HalfBandOversampler.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
 #endif
 
 namespace
@@ -51,6 +57,24 @@ public:
         newest = 0;
     }
 
+    /** True when pushTwo can add the next two samples without wrapping between them. */
+    bool canPushTwo() const noexcept { return newest + 2 != size; }
+
+    /** Adds two samples and returns the first one's window, followed in memory by the second
+        sample, so that both windows can be read as one. The second sample's other copy would
+        overwrite the first window's oldest sample: finishPushTwo writes it once the windows
+        have been read.
+    */
+    const Lanes* pushTwo (Lanes first, Lanes second) noexcept
+    {
+        const auto* window = push (first);
+        ++newest;
+        values[newest + size] = second;
+        return window;
+    }
+
+    void finishPushTwo() noexcept { values[newest] = values[newest + size]; }
+
     /** Adds a sample and returns the window: [0] the oldest, [M - 1] this one. */
     const Lanes* push (Lanes x) noexcept
     {
@@ -73,7 +97,9 @@ struct HalfBandDesign
     std::vector<double> taps; ///< N raw coefficients
     size_t numTaps = 0, half = 0, numPairs = 0, historyLength = 0, centre = 0;
     std::vector<Lanes> pairTaps;
+    std::vector<double> pairTapsFourTimes; // each pair tap four times over, for four lanes
     Lanes centreTap {};
+    double centreTapValue = 0.0;
 
     bool design (double transitionWidth, double stopbandDb)
     {
@@ -88,11 +114,16 @@ struct HalfBandDesign
         centre = (half + 1) / 2;
 
         pairTaps.clear();
+        pairTapsFourTimes.clear();
 
         for (size_t j = 0; j < numPairs; ++j)
+        {
             pairTaps.push_back (Lanes::all (taps[2 * j]));
+            pairTapsFourTimes.insert (pairTapsFourTimes.end(), 4, taps[2 * j]);
+        }
 
         centreTap = Lanes::all (taps[half]);
+        centreTapValue = taps[half];
         return numTaps % 4 == 3;
     }
 
@@ -106,6 +137,33 @@ struct HalfBandDesign
 
         return sum;
     }
+
+#if MARVOLT_AVX2_AVAILABLE
+    /** convolve for two windows in a row at once: `window` and the one a push later, which
+        starts one sample further on. Lanes 0 and 1 are the first window's, 2 and 3 the second's;
+        each lane sums the same products in the same order as convolve.
+    */
+    MARVOLT_TARGET_AVX2 __m256d convolveTwo (const Lanes* window) const noexcept
+    {
+        const auto* oldest = reinterpret_cast<const double*> (window);
+        const auto* newest = oldest + 2 * (historyLength - 1);
+        const auto* tap = pairTapsFourTimes.data();
+        const auto* const lastTaps = tap + 4 * numPairs;
+        auto sum = _mm256_setzero_pd();
+
+        // two pairs a step, still one after the other into the one sum
+        for (; tap + 8 <= lastTaps; tap += 8, oldest += 4, newest -= 4)
+        {
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (oldest), _mm256_loadu_pd (newest)), _mm256_loadu_pd (tap)));
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (oldest + 2), _mm256_loadu_pd (newest - 2)), _mm256_loadu_pd (tap + 4)));
+        }
+
+        if (tap != lastTaps)
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (oldest), _mm256_loadu_pd (newest)), _mm256_loadu_pd (tap)));
+
+        return sum;
+    }
+#endif
 };
 } // namespace
 
@@ -144,40 +202,134 @@ struct HalfBandOversampler::Stage
     /** n samples of in0/in1 to 2n samples of the output buffer. */
     void processUp (const double* in0, const double* in1, size_t n) noexcept
     {
-        auto* out0 = output.getWritePointer (0);
-        auto* out1 = output.getWritePointer (1);
-        const auto two = Lanes::all (2.0);
+#if MARVOLT_AVX2_AVAILABLE
+        if (SimdDispatch::useAvx2())
+        {
+            processUpTwoAtATime (in0, in1, n);
+            return;
+        }
+#endif
 
         for (size_t i = 0; i < n; ++i)
-        {
-            const auto* window = upHistory.push (two * Lanes::of (in0[i], in1[i]));
-            const auto even = up.convolve (window);
-            const auto odd = window[up.centre] * up.centreTap;
-
-            out0[2 * i] = even.first();
-            out1[2 * i] = even.second();
-            out0[2 * i + 1] = odd.first();
-            out1[2 * i + 1] = odd.second();
-        }
+            upOne (in0, in1, i);
     }
 
     /** 2n samples of in0/in1 to n samples of out0/out1. */
     void processDown (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
     {
-        for (size_t i = 0; i < n; ++i)
+#if MARVOLT_AVX2_AVAILABLE
+        if (SimdDispatch::useAvx2())
         {
-            const auto* window = downHistory.push (Lanes::of (in0[2 * i], in1[2 * i]));
-            auto y = down.convolve (window);
+            processDownTwoAtATime (in0, in1, out0, out1, n);
+            return;
+        }
+#endif
 
-            auto& delayed = centreDelay[centreDelayPosition];
-            y = y + delayed * down.centreTap;
-            delayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
-            centreDelayPosition = centreDelayPosition + 1 == centreDelay.size() ? 0 : centreDelayPosition + 1;
+        for (size_t i = 0; i < n; ++i)
+            downOne (in0, in1, out0, out1, i);
+    }
 
-            out0[i] = y.first();
-            out1[i] = y.second();
+private:
+    // The branch of the even outputs is the symmetric sum; the odd outputs are the centre tap
+    // times a delayed input.
+    void upOne (const double* in0, const double* in1, size_t i) noexcept
+    {
+        auto* out0 = output.getWritePointer (0);
+        auto* out1 = output.getWritePointer (1);
+        const auto* window = upHistory.push (Lanes::all (2.0) * Lanes::of (in0[i], in1[i]));
+        const auto even = up.convolve (window);
+        const auto odd = window[up.centre] * up.centreTap;
+
+        out0[2 * i] = even.first();
+        out1[2 * i] = even.second();
+        out0[2 * i + 1] = odd.first();
+        out1[2 * i + 1] = odd.second();
+    }
+
+    void downOne (const double* in0, const double* in1, double* out0, double* out1, size_t i) noexcept
+    {
+        const auto* window = downHistory.push (Lanes::of (in0[2 * i], in1[2 * i]));
+        auto y = down.convolve (window);
+
+        auto& delayed = centreDelay[centreDelayPosition];
+        y = y + delayed * down.centreTap;
+        delayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+        advanceCentreDelay();
+
+        out0[i] = y.first();
+        out1[i] = y.second();
+    }
+
+    void advanceCentreDelay() noexcept
+    {
+        centreDelayPosition = centreDelayPosition + 1 == centreDelay.size() ? 0 : centreDelayPosition + 1;
+    }
+
+#if MARVOLT_AVX2_AVAILABLE
+    // Two input samples (up) or two output samples (down) per step, both channels of both in
+    // one four-double register; where the history ring wraps between the two, one step alone.
+    MARVOLT_TARGET_AVX2 void processUpTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
+    {
+        auto* out0 = output.getWritePointer (0);
+        auto* out1 = output.getWritePointer (1);
+        const auto two = Lanes::all (2.0);
+        const auto centreTap = _mm256_set1_pd (up.centreTapValue);
+        size_t i = 0;
+
+        while (i < n)
+        {
+            if (i + 1 == n || ! upHistory.canPushTwo())
+            {
+                upOne (in0, in1, i++);
+                continue;
+            }
+
+            const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
+            const auto even = up.convolveTwo (window);
+            const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
+            upHistory.finishPushTwo();
+
+            // {even, odd} of the first sample, then of the second, for each channel
+            _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
+            _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
+            i += 2;
         }
     }
+
+    MARVOLT_TARGET_AVX2 void processDownTwoAtATime (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
+    {
+        const auto centreTap = _mm256_set1_pd (down.centreTapValue);
+        size_t i = 0;
+
+        while (i < n)
+        {
+            if (i + 1 == n || ! downHistory.canPushTwo())
+            {
+                downOne (in0, in1, out0, out1, i++);
+                continue;
+            }
+
+            const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
+            const auto sum = down.convolveTwo (window);
+            downHistory.finishPushTwo();
+
+            auto& firstDelayed = centreDelay[centreDelayPosition];
+            advanceCentreDelay();
+            auto& secondDelayed = centreDelay[centreDelayPosition];
+            advanceCentreDelay();
+
+            const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
+            firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+            secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
+
+            const auto first = _mm256_castpd256_pd128 (y);
+            const auto second = _mm256_extractf128_pd (y, 1);
+            _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
+            _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
+            i += 2;
+        }
+    }
+#endif
 };
 
 //==============================================================================

@@ -61,6 +61,15 @@ public:
         return isMeanSquare ? std::sqrt ((double) state) : (double) state;
     }
 
+    /** first.processBlock (firstSamples) and second.processBlock (secondSamples), both
+        followers side by side in one register where they are in the same mode: the same
+        arithmetic, so the same states. Audio thread, noexcept.
+    */
+    static void processPair (LevelDetector& first, LevelDetector& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept;
+
+    /** The level the state gives: what processSample and processBlock return. */
+    double level() const noexcept { return meanSquare == 1 ? std::sqrt ((double) state) : (double) state; }
+
     /** The followed value (the mean square in mean-square mode). */
     float getState() const noexcept { return state; }
 

@@ -1,14 +1,124 @@
 #include "engine/dsp/MCompressor.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <sleef.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+
+// SLEEF declares its AVX2 versions only for code built for AVX; these run in the AVX2 loop
+extern "C"
+{
+    MARVOLT_TARGET_AVX2 __m256d Sleef_log10d4_u10avx2 (__m256d);
+    MARVOLT_TARGET_AVX2 __m256 Sleef_exp10f8_u10avx2 (__m256);
+    MARVOLT_TARGET_AVX2 __m256 Sleef_log10f8_u10avx2 (__m256);
+}
 #endif
 
 namespace
 {
 constexpr double levelFloor = -100.0;
 constexpr float levelFloorFloat = -100.0f;
+
+/** What the curve's vector loops need of the settings. */
+struct CurveSettings
+{
+    double threshold;
+    float slope, halfKnee, knee, range, rangeGain;
+    double rangeGainDb, unityBound;
+};
+
+#if MARVOLT_AVX2_AVAILABLE
+/** max (20 log10 (e), -100), -100 for no envelope, less the threshold, in single precision. */
+MARVOLT_TARGET_AVX2 inline __m128 overshootOf (__m256d e, __m256d threshold) noexcept
+{
+    const auto floorDouble = _mm256_set1_pd (levelFloor);
+    const auto positive = _mm256_cmp_pd (e, _mm256_setzero_pd(), _CMP_GT_OS);
+    const auto dB = _mm256_max_pd (_mm256_mul_pd (_mm256_set1_pd (20.0), Sleef_log10d4_u10avx2 (e)), floorDouble);
+    const auto level = _mm256_or_pd (_mm256_and_pd (positive, dB), _mm256_andnot_pd (positive, floorDouble));
+    return _mm256_cvtpd_ps (_mm256_sub_pd (level, threshold));
+}
+
+/** 10^(dB / 20), 0 at -100 dB and below. */
+MARVOLT_TARGET_AVX2 inline __m256 gainOf (__m256 dB) noexcept
+{
+    const auto audible = _mm256_cmp_ps (dB, _mm256_set1_ps (levelFloorFloat), _CMP_GT_OS);
+    return _mm256_and_ps (audible, Sleef_exp10f8_u10avx2 (_mm256_div_ps (dB, _mm256_set1_ps (20.0f))));
+}
+
+/** Adds the reductions in dB of the two lowest gains to the running sums. */
+MARVOLT_TARGET_AVX2 inline __m128d withReductions (__m128d sums, __m128 gains, __m128 decibels, const CurveSettings& k) noexcept
+{
+    const auto dB = _mm_cvtps_pd (decibels);
+    const auto silent = _mm_cmple_pd (_mm_cvtps_pd (gains), _mm_setzero_pd());
+    const auto beyond = _mm_cmplt_pd (dB, _mm_set1_pd ((double) -k.range));
+    const auto held = _mm_or_pd (_mm_and_pd (beyond, _mm_set1_pd (k.rangeGainDb)), _mm_andnot_pd (beyond, dB));
+    return _mm_add_pd (sums, _mm_or_pd (_mm_and_pd (silent, _mm_set1_pd (levelFloor)), _mm_andnot_pd (silent, held)));
+}
+
+/** The four-sample loop of applyCurveToPiece eight samples at a time: every lane takes the same
+    steps, and the reductions reach the two running sums in the same order. Returns how many
+    samples it did.
+*/
+MARVOLT_TARGET_AVX2 size_t applyCurveEightAtATime (const CurveSettings& k, const double* envelopes, double* out, size_t length, __m128d& sums) noexcept
+{
+    const auto floorFloat = _mm256_set1_ps (levelFloorFloat);
+    const auto zeroFloat = _mm256_setzero_ps();
+    const auto twentyFloat = _mm256_set1_ps (20.0f);
+    const auto thresholdVector = _mm256_set1_pd (k.threshold);
+    const auto unityBound = _mm256_set1_pd (k.unityBound);
+    const auto slopeVector = _mm256_set1_ps (k.slope);
+    const auto halfSlope = _mm256_set1_ps (k.slope / 2.0f);
+    const auto halfKneeVector = _mm256_set1_ps (k.halfKnee);
+    const auto minusHalfKnee = _mm256_set1_ps (-k.halfKnee);
+    const auto kneeVector = _mm256_set1_ps (k.knee);
+    const auto minusRange = _mm256_set1_ps (-k.range);
+    const auto rangeGainVector = _mm256_set1_ps (k.rangeGain);
+    size_t i = 0;
+
+    for (; i + 8 <= length; i += 8)
+    {
+        const auto e0 = _mm256_loadu_pd (envelopes + i);
+        const auto e1 = _mm256_loadu_pd (envelopes + i + 4);
+        const auto quiet = _mm256_and_pd (_mm256_cmp_pd (e0, unityBound, _CMP_LT_OS), _mm256_cmp_pd (e1, unityBound, _CMP_LT_OS));
+
+        if (_mm256_movemask_pd (quiet) == 15)
+            continue; // gain 1, 0 dB
+
+        const auto o = _mm256_set_m128 (overshootOf (e1, thresholdVector), overshootOf (e0, thresholdVector));
+        const auto aboveKnee = _mm256_cmp_ps (o, halfKneeVector, _CMP_GT_OS);
+        const auto inKnee = _mm256_andnot_ps (aboveKnee, _mm256_cmp_ps (o, minusHalfKnee, _CMP_GT_OS));
+        const auto kneeStart = _mm256_add_ps (o, halfKneeVector);
+        const auto kneeGain = _mm256_div_ps (_mm256_mul_ps (_mm256_mul_ps (kneeStart, kneeStart), halfSlope), kneeVector);
+        const auto curveDb = _mm256_or_ps (_mm256_and_ps (aboveKnee, _mm256_mul_ps (o, slopeVector)), _mm256_and_ps (inKnee, kneeGain));
+
+        const auto curveGain = gainOf (curveDb);
+        const auto hasGain = _mm256_cmp_ps (curveGain, zeroFloat, _CMP_GT_OS);
+        const auto backDb = _mm256_or_ps (_mm256_and_ps (hasGain, _mm256_max_ps (_mm256_mul_ps (twentyFloat, Sleef_log10f8_u10avx2 (curveGain)), floorFloat)),
+                                          _mm256_andnot_ps (hasGain, floorFloat));
+        const auto beyondRange = _mm256_cmp_ps (backDb, minusRange, _CMP_LT_OS);
+        const auto gain = _mm256_or_ps (_mm256_and_ps (beyondRange, rangeGainVector), _mm256_andnot_ps (beyondRange, gainOf (backDb)));
+
+        const auto lowGains = _mm256_castps256_ps128 (gain);
+        const auto highGains = _mm256_extractf128_ps (gain, 1);
+        _mm256_storeu_pd (out + i, _mm256_mul_pd (_mm256_loadu_pd (out + i), _mm256_cvtps_pd (lowGains)));
+        _mm256_storeu_pd (out + i + 4, _mm256_mul_pd (_mm256_loadu_pd (out + i + 4), _mm256_cvtps_pd (highGains)));
+
+        const auto lowDb = _mm256_castps256_ps128 (backDb);
+        const auto highDb = _mm256_extractf128_ps (backDb, 1);
+        sums = withReductions (sums, lowGains, lowDb, k);
+        sums = withReductions (sums, _mm_movehl_ps (lowGains, lowGains), _mm_movehl_ps (lowDb, lowDb), k);
+        sums = withReductions (sums, highGains, highDb, k);
+        sums = withReductions (sums, _mm_movehl_ps (highGains, highGains), _mm_movehl_ps (highDb, highDb), k);
+    }
+
+    return i;
+}
+#endif
 
 /** A block channel's samples through one interface for buffers and blocks. */
 inline double* channelOf (juce::AudioBuffer<double>& buffer, size_t c) { return buffer.getWritePointer ((int) c); }
@@ -120,10 +230,19 @@ template <typename Main, typename SideChain>
 MCompressor::GainReduction MCompressor::processChannels (Main& main, const SideChain& sideChain, size_t numChannels, size_t numSamples) noexcept
 {
     double sums[2] = { 0.0, 0.0 };
+    size_t first = 0;
+
+    if (numChannels >= 2)
+    {
+        const double* const detectorInputs[2] = { channelOf (sideChain, 0), channelOf (sideChain, 1) };
+        double* const outs[2] = { channelOf (main, 0), channelOf (main, 1) };
+        applyCurveToBoth (detectorInputs, outs, numSamples, sums);
+        first = 2;
+    }
 
     // channel by channel: each channel has its own detector, so the order of samples across
     // channels does not matter
-    for (size_t c = 0; c < numChannels; ++c)
+    for (size_t c = first; c < numChannels; ++c)
     {
         auto* out = channelOf (main, c);
         const auto* detectorInput = channelOf (sideChain, c);
@@ -173,6 +292,22 @@ double MCompressor::applyCurve (int channel, const double* detectorInput, double
     return sum;
 }
 
+void MCompressor::applyCurveToBoth (const double* const detectorInputs[2], double* const outs[2], size_t numSamples, double sums[2]) noexcept
+{
+    // applyCurve on channels 0 and 1, with both detectors' recursions side by side
+    constexpr size_t pieceLength = 256;
+    double envelopes[2][pieceLength];
+
+    for (size_t start = 0; start < numSamples; start += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, numSamples - start);
+        EnvelopeDetector::followPair (detectors[0], 0, detectors[1], 1, detectorInputs[0] + start, detectorInputs[1] + start, envelopes[0], envelopes[1], (int) length);
+
+        for (size_t c = 0; c < 2; ++c)
+            sums[c] += applyCurveToPiece (envelopes[c], outs[c] + start, length);
+    }
+}
+
 double MCompressor::applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept
 {
     const auto slope = (float) (inverseRatio - 1.0);
@@ -204,6 +339,14 @@ double MCompressor::applyCurveToPiece (const double* envelopes, double* out, siz
     };
 
     auto sums = _mm_setzero_pd();
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+    {
+        const CurveSettings settings { threshold, slope, halfKnee, (float) knee, (float) range, rangeGain, rangeGainDb, unityBound };
+        i = applyCurveEightAtATime (settings, envelopes, out, length, sums);
+    }
+#endif
 
     const auto toGain = [&] (__m128 dB)
     {

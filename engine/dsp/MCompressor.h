@@ -73,6 +73,7 @@ private:
     // returning the sum of the reductions in dB
     float curveGainFor (double envelope, float slope, float halfKnee) const noexcept;
     double applyCurve (int channel, const double* detectorInput, double* out, size_t numSamples) noexcept;
+    void applyCurveToBoth (const double* const detectorInputs[2], double* const outs[2], size_t numSamples, double sums[2]) noexcept;
     double applyCurveToPiece (const double* envelopes, double* out, size_t length) const noexcept;
 
     //==============================================================================

@@ -150,6 +150,37 @@ void MFilter::processInto (const juce::dsp::AudioBlock<double>& source, const ju
                      (int) source.getNumSamples());
 }
 
+void MFilter::process (MFilter& first, MFilter& second, const juce::dsp::AudioBlock<double>& block) noexcept
+{
+    if (first.bypassed || second.bypassed || block.getNumChannels() < 2)
+    {
+        first.process (block);
+        second.process (block);
+        return;
+    }
+
+    auto* channel0 = block.getChannelPointer (0);
+    auto* channel1 = block.getChannelPointer (1);
+    MIIRFilter::processCascade (first.left, first.right, second.left, second.right, channel0, channel1, channel0, channel1, (int) block.getNumSamples());
+}
+
+void MFilter::processInto (MFilter& first, MFilter& second, const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept
+{
+    jassert (source.getNumChannels() == destination.getNumChannels() && source.getNumSamples() == destination.getNumSamples());
+
+    if (first.bypassed || second.bypassed || source.getNumChannels() < 2)
+    {
+        first.processInto (source, destination);
+        second.process (destination);
+        return;
+    }
+
+    for (size_t c = 2; c < source.getNumChannels(); ++c)
+        destination.getSingleChannelBlock (c).copyFrom (source.getSingleChannelBlock (c));
+
+    MIIRFilter::processCascade (first.left, first.right, second.left, second.right, source.getChannelPointer (0), source.getChannelPointer (1), destination.getChannelPointer (0), destination.getChannelPointer (1), (int) source.getNumSamples());
+}
+
 void MFilter::processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept
 {
     if (in1 != nullptr)

@@ -62,6 +62,14 @@ public:
     */
     void processInto (const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept;
 
+    /** first.process (block), then second.process (block), with both filters' sections in one
+        register where they can be (MIIRFilter::processCascade). Audio thread, noexcept.
+    */
+    static void process (MFilter& first, MFilter& second, const juce::dsp::AudioBlock<double>& block) noexcept;
+
+    /** first.processInto (source, destination), then second.process (destination), the same way. */
+    static void processInto (MFilter& first, MFilter& second, const juce::dsp::AudioBlock<double>& source, const juce::dsp::AudioBlock<double>& destination) noexcept;
+
     //==============================================================================
     // Settings, written by the owner; index 0 is the left section, 1 the right one.
     // Effective values are base × (1 + mod). Gains are linear factors.

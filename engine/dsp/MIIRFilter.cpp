@@ -1,8 +1,20 @@
 #include "engine/dsp/MIIRFilter.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+#endif
+
+namespace
+{
+// b0, b1, b2, a1, a2 of a second-order section in smoother order
+constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+} // namespace
 
 void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
@@ -155,6 +167,13 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
         }
         else
         {
+#if MARVOLT_AVX2_AVAILABLE
+            if (SimdDispatch::useAvx2())
+            {
+                runGlidingPairWide (left, right, firstIn, secondIn, firstOut, secondOut, numSamples);
+                return;
+            }
+#endif
             runPair<true> (left, right, firstIn, secondIn, firstOut, secondOut, numSamples);
         }
 
@@ -168,8 +187,6 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
 bool MIIRFilter::isSettled() const noexcept
 {
-    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
-
     for (int j = 0; j < 5; ++j)
         if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
             return false;
@@ -182,7 +199,6 @@ template <bool gliding>
 void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
 {
     // lane 0 is the left section, lane 1 the right one; b0, b1, b2, a1, a2 in smoother order
-    constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
     __m128d coefficient[5], target[5], rate[5], limit[5];
 
     for (int j = 0; j < 5; ++j)
@@ -240,5 +256,177 @@ void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* fir
 
     left.snapToZero();
     right.snapToZero();
+}
+#endif
+
+void MIIRFilter::processCascade (MIIRFilter& firstLeft, MIIRFilter& firstRight, MIIRFilter& secondLeft, MIIRFilter& secondRight, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
+{
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2() && numSamples > 1)
+    {
+        MIIRFilter* const sections[4] = { &firstLeft, &firstRight, &secondLeft, &secondRight };
+        auto allSettled = true;
+
+        for (auto* section : sections)
+        {
+            if (section->getFilterOrder() != section->order)
+                section->reset();
+
+            allSettled = allSettled && section->order == 2 && section->isSettled();
+        }
+
+        // a pair that passes the signal unchanged costs only a copy on its own
+        const auto firstIsWire = firstLeft.isWireOnceSettled() && firstRight.isWireOnceSettled();
+        const auto secondIsWire = secondLeft.isWireOnceSettled() && secondRight.isWireOnceSettled();
+
+        if (allSettled && ! firstIsWire && ! secondIsWire)
+        {
+            runCascadeWide (sections, firstIn, secondIn, firstOut, secondOut, numSamples);
+            return;
+        }
+    }
+#endif
+
+    processPair (firstLeft, firstRight, firstIn, secondIn, firstOut, secondOut, numSamples);
+    processPair (secondLeft, secondRight, firstOut, secondOut, firstOut, secondOut, numSamples);
+}
+
+#if MARVOLT_AVX2_AVAILABLE
+namespace
+{
+/** One sample of a settled cascade: the new input in lanes 0 and 1, the first pair's last
+    output in lanes 2 and 3, through the transposed direct form II of each section.
+*/
+MARVOLT_TARGET_AVX2 inline void cascadeStep (const __m256d* coefficient, __m128d input, __m256d& y, __m256d& s0, __m256d& s1) noexcept
+{
+    const auto x = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (input), y, 0x20);
+    y = _mm256_add_pd (_mm256_mul_pd (coefficient[0], x), s0);
+    s0 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (coefficient[1], x), _mm256_mul_pd (coefficient[3], y)), s1);
+    s1 = _mm256_sub_pd (_mm256_mul_pd (coefficient[2], x), _mm256_mul_pd (coefficient[4], y));
+}
+} // namespace
+
+MARVOLT_TARGET_AVX2 void MIIRFilter::runGlidingPairWide (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
+{
+    // runPair<true> with the ten gliding coefficients in three registers: {b0, b1}, {b2, a1}
+    // and {a2, a2}, each as (left, right)
+    __m256d coefficient[3], target[3], rate[3], limit[3];
+
+    for (int r = 0; r < 3; ++r)
+    {
+        const auto j = 2 * r, k = juce::jmin (4, 2 * r + 1);
+        const auto& l0 = left.smoothers[(size_t) smootherOf[j]];
+        const auto& r0 = right.smoothers[(size_t) smootherOf[j]];
+        const auto& l1 = left.smoothers[(size_t) smootherOf[k]];
+        const auto& r1 = right.smoothers[(size_t) smootherOf[k]];
+        coefficient[r] = _mm256_set_pd (r1.getState(), l1.getState(), r0.getState(), l0.getState());
+        target[r] = _mm256_set_pd (right.coefficients[(size_t) k], left.coefficients[(size_t) k], right.coefficients[(size_t) j], left.coefficients[(size_t) j]);
+        rate[r] = _mm256_set_pd (r1.getEffectiveCoefficient(), l1.getEffectiveCoefficient(), r0.getEffectiveCoefficient(), l0.getEffectiveCoefficient());
+        limit[r] = _mm256_set_pd (r1.getLowerLimit(), l1.getLowerLimit(), r0.getLowerLimit(), l0.getLowerLimit());
+    }
+
+    const auto signMask = _mm256_set1_pd (-0.0);
+    auto s0 = _mm_set_pd (right.state[0], left.state[0]);
+    auto s1 = _mm_set_pd (right.state[1], left.state[1]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            const auto c = _mm256_add_pd (coefficient[r], _mm256_mul_pd (_mm256_sub_pd (target[r], coefficient[r]), rate[r]));
+            const auto distance = _mm256_andnot_pd (signMask, _mm256_sub_pd (target[r], c));
+            coefficient[r] = _mm256_blendv_pd (c, target[r], _mm256_cmp_pd (distance, limit[r], _CMP_LT_OS));
+        }
+
+        const auto b0 = _mm256_castpd256_pd128 (coefficient[0]);
+        const auto b1 = _mm256_extractf128_pd (coefficient[0], 1);
+        const auto b2 = _mm256_castpd256_pd128 (coefficient[1]);
+        const auto a1 = _mm256_extractf128_pd (coefficient[1], 1);
+        const auto a2 = _mm256_castpd256_pd128 (coefficient[2]);
+
+        const auto x = _mm_set_pd (secondIn[i], firstIn[i]);
+        const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+        s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+        s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        _mm_storel_pd (firstOut + i, y);
+        _mm_storeh_pd (secondOut + i, y);
+    }
+
+    for (int r = 0; r < 3; ++r)
+    {
+        alignas (32) double values[4];
+        _mm256_store_pd (values, coefficient[r]);
+        left.smoothers[(size_t) smootherOf[2 * r]].setState (values[0]);
+        right.smoothers[(size_t) smootherOf[2 * r]].setState (values[1]);
+
+        if (r < 2)
+        {
+            left.smoothers[(size_t) smootherOf[2 * r + 1]].setState (values[2]);
+            right.smoothers[(size_t) smootherOf[2 * r + 1]].setState (values[3]);
+        }
+    }
+
+    left.state[0] = _mm_cvtsd_f64 (s0);
+    left.state[1] = _mm_cvtsd_f64 (s1);
+    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+
+    left.snapToZero();
+    right.snapToZero();
+}
+
+MARVOLT_TARGET_AVX2 void MIIRFilter::runCascadeWide (MIIRFilter* const sections[4], const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
+{
+    // lanes 0 and 1: the first pair at sample i; lanes 2 and 3: the second pair at sample i - 1,
+    // fed with the first pair's previous output
+    __m256d coefficient[5];
+
+    for (int j = 0; j < 5; ++j)
+        coefficient[j] = _mm256_set_pd (sections[3]->smoothers[(size_t) smootherOf[j]].getState(),
+                                        sections[2]->smoothers[(size_t) smootherOf[j]].getState(),
+                                        sections[1]->smoothers[(size_t) smootherOf[j]].getState(),
+                                        sections[0]->smoothers[(size_t) smootherOf[j]].getState());
+
+    auto s0 = _mm256_set_pd (sections[3]->state[0], sections[2]->state[0], sections[1]->state[0], sections[0]->state[0]);
+    auto s1 = _mm256_set_pd (sections[3]->state[1], sections[2]->state[1], sections[1]->state[1], sections[0]->state[1]);
+    auto y = _mm256_setzero_pd();
+
+    // the first sample moves the first pair alone: the second pair's state is put back
+    {
+        const auto heldS0 = s0, heldS1 = s1;
+        cascadeStep (coefficient, _mm_set_pd (secondIn[0], firstIn[0]), y, s0, s1);
+        s0 = _mm256_blend_pd (s0, heldS0, 0b1100);
+        s1 = _mm256_blend_pd (s1, heldS1, 0b1100);
+    }
+
+    for (int i = 1; i < numSamples; ++i)
+    {
+        cascadeStep (coefficient, _mm_set_pd (secondIn[i], firstIn[i]), y, s0, s1);
+        const auto out = _mm256_extractf128_pd (y, 1);
+        _mm_storel_pd (firstOut + i - 1, out);
+        _mm_storeh_pd (secondOut + i - 1, out);
+    }
+
+    // the last sample moves the second pair alone
+    {
+        const auto heldS0 = s0, heldS1 = s1;
+        cascadeStep (coefficient, _mm_setzero_pd(), y, s0, s1);
+        s0 = _mm256_blend_pd (s0, heldS0, 0b0011);
+        s1 = _mm256_blend_pd (s1, heldS1, 0b0011);
+        const auto out = _mm256_extractf128_pd (y, 1);
+        _mm_storel_pd (firstOut + numSamples - 1, out);
+        _mm_storeh_pd (secondOut + numSamples - 1, out);
+    }
+
+    alignas (32) double states0[4], states1[4];
+    _mm256_store_pd (states0, s0);
+    _mm256_store_pd (states1, s1);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        sections[k]->state[0] = states0[k];
+        sections[k]->state[1] = states1[k];
+        sections[k]->snapToZero();
+    }
 }
 #endif

@@ -67,6 +67,14 @@ public:
     */
     static void processPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
 
+    /** The same as processPair through `firstLeft` and `firstRight`, then processPair through
+        `secondLeft` and `secondRight` in place on the outputs. Where the CPU has AVX2 and all
+        four sections have settled, the second pair runs one sample behind the first in the
+        same four-double register: the same arithmetic per section, so the same samples.
+        Audio thread, noexcept.
+    */
+    static void processCascade (MIIRFilter& firstLeft, MIIRFilter& firstRight, MIIRFilter& secondLeft, MIIRFilter& secondRight, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
 private:
     //==============================================================================
     /** Every used smoother of a second-order section sits on its target. */
@@ -75,6 +83,10 @@ private:
 
     template <bool gliding>
     static void runPair (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+
+    // the AVX2 versions: a gliding pair, and a settled cascade of two pairs
+    static void runGlidingPairWide (MIIRFilter& left, MIIRFilter& right, const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
+    static void runCascadeWide (MIIRFilter* const sections[4], const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept;
 
     template <int filterOrder>
     void processWithOrder (const double* input, double* output, int numSamples, const double* target) noexcept;

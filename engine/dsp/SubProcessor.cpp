@@ -396,10 +396,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, const juce::AudioBu
 void SubProcessor::processChunk (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain, int start) noexcept
 {
     if (settings[subSwitch].load() == 0.0f)
-    {
-        colourTxtr.process (main);
-        colourTxhp.process (main);
-    }
+        VUV5500<double>::processCascade (colourTxtr, colourTxhp, main);
 
     updateDrift();
 
@@ -493,8 +490,7 @@ void SubProcessor::processSideChain (juce::dsp::AudioBlock<double> sideChain) no
     }
 
     shelfHigh10080->process (sc);
-    shelfHigh45->process (sc);
-    shelfLow9000->process (sc);
+    MFilter::process (*shelfHigh45, *shelfLow9000, sc);
 
     if (stereoLinkEnabled != 0 && numChannels == 2 && numSideChannels >= 2)
         linkStereo (sc);
@@ -508,8 +504,7 @@ void SubProcessor::followDynamicHighPass (const juce::dsp::AudioBlock<double>& s
         return;
 
     auto detected = juce::dsp::AudioBlock<double> (detectorCopy).getSubsetChannelBlock (0, sideChain.getNumChannels()).getSubBlock (0, numSamples);
-    detectorHighPass131.processInto (sideChain, detected);
-    detectorLowPass20.process (detected);
+    MFilter::processInto (detectorHighPass131, detectorLowPass20, sideChain, detected);
 
     double envelope = 0.0;
     const auto followed = juce::jmin ((size_t) 2, detected.getNumChannels());
@@ -559,10 +554,10 @@ void SubProcessor::processCompressor (juce::dsp::AudioBlock<double>& main, const
         return;
 
     // the automatic times follow the main input before compression
-    compressor->detectors[0].updateAutoTimes (main.getChannelPointer (0), numSamples);
-
     if (numChannels > 1 && main.getNumChannels() > 1)
-        compressor->detectors[1].updateAutoTimes (main.getChannelPointer (1), numSamples);
+        EnvelopeDetector::updateAutoTimes (compressor->detectors[0], compressor->detectors[1], main.getChannelPointer (0), main.getChannelPointer (1), numSamples);
+    else
+        compressor->detectors[0].updateAutoTimes (main.getChannelPointer (0), numSamples);
 
     const auto reduction = compressor->processBlock (main, sideChain);
 

@@ -122,8 +122,7 @@ void V31::process (juce::AudioBuffer<double>& io, juce::AudioBuffer<double>& det
     // the bell runs with the gains found at the end of the previous block
     bandFilter.process (io);
 
-    detectorLowPass.process (detector);
-    detectorHighPass.process (detector);
+    MFilter::process (detectorLowPass, detectorHighPass, juce::dsp::AudioBlock<double> (detector));
     analyse (detector);
 
     steerBell();
@@ -135,10 +134,10 @@ void V31::analyse (juce::AudioBuffer<double>& detector) noexcept
         return;
 
     // only the gain after the block's last sample steers the bell
-    gainComputers[0].analyse (detector.getReadPointer (0), detector.getNumSamples());
-
     if (detector.getNumChannels() == 2)
-        gainComputers[1].analyse (detector.getReadPointer (1), detector.getNumSamples());
+        GainComputer::analysePair (gainComputers[0], gainComputers[1], detector.getReadPointer (0), detector.getReadPointer (1), detector.getNumSamples());
+    else
+        gainComputers[0].analyse (detector.getReadPointer (0), detector.getNumSamples());
 }
 
 void V31::steerBell() noexcept

@@ -1,9 +1,102 @@
 #include "engine/dsp/VUV5500.h"
 
 #include "engine/dsp/RandomPercent.h"
+#include "engine/dsp/SimdDispatch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+
+namespace
+{
+/** What one unit's two channels need per step, as (left, right) pairs. */
+struct UnitLanes
+{
+    __m128d k, feedback, norm, level, dry, mixQ;
+    double* state1;
+    double* state2;
+};
+
+/** One step of both units: lanes 0 and 1 the first unit (mode 5) on the new input, lanes 2 and
+    3 the second (mode 1) on the first unit's last output; tick's arithmetic step for step.
+*/
+struct CascadeStep
+{
+    __m256d k, feedback, norm, level, dry, mixQ;
+    __m256d s1, s2, y;
+
+    MARVOLT_TARGET_AVX2 void run (__m128d input) noexcept
+    {
+        const auto x = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (input), y, 0x20);
+        const auto hp = _mm256_mul_pd (_mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (feedback, s1)), s2), norm);
+        const auto bp = _mm256_add_pd (_mm256_mul_pd (hp, k), s1);
+        s1 = _mm256_add_pd (bp, _mm256_mul_pd (hp, k));
+        const auto lp = _mm256_add_pd (_mm256_mul_pd (bp, k), s2);
+        s2 = _mm256_add_pd (lp, _mm256_mul_pd (bp, k));
+
+        const auto band = _mm256_add_pd (_mm256_mul_pd (dry, x), _mm256_div_pd (_mm256_mul_pd (level, bp), mixQ));
+        const auto highPass = _mm256_mul_pd (level, hp);
+        y = _mm256_blend_pd (band, highPass, 0b1100);
+    }
+};
+
+MARVOLT_TARGET_AVX2 void runColourCascade (const UnitLanes& first, const UnitLanes& second, double* left, double* right, int numSamples) noexcept
+{
+    CascadeStep step {
+        _mm256_set_m128d (second.k, first.k),
+        _mm256_set_m128d (second.feedback, first.feedback),
+        _mm256_set_m128d (second.norm, first.norm),
+        _mm256_set_m128d (second.level, first.level),
+        _mm256_set_m128d (second.dry, first.dry),
+        _mm256_set_m128d (second.mixQ, first.mixQ),
+        _mm256_set_pd (second.state1[1], second.state1[0], first.state1[1], first.state1[0]),
+        _mm256_set_pd (second.state2[1], second.state2[0], first.state2[1], first.state2[0]),
+        _mm256_setzero_pd()
+    };
+
+    // the first sample moves the first unit alone: the second one's state is put back
+    {
+        const auto held1 = step.s1, held2 = step.s2;
+        step.run (_mm_set_pd (right[0], left[0]));
+        step.s1 = _mm256_blend_pd (step.s1, held1, 0b1100);
+        step.s2 = _mm256_blend_pd (step.s2, held2, 0b1100);
+    }
+
+    for (int i = 1; i < numSamples; ++i)
+    {
+        step.run (_mm_set_pd (right[i], left[i]));
+        const auto out = _mm256_extractf128_pd (step.y, 1);
+        _mm_storel_pd (left + i - 1, out);
+        _mm_storeh_pd (right + i - 1, out);
+    }
+
+    // the last sample moves the second unit alone
+    {
+        const auto held1 = step.s1, held2 = step.s2;
+        step.run (_mm_setzero_pd());
+        step.s1 = _mm256_blend_pd (step.s1, held1, 0b0011);
+        step.s2 = _mm256_blend_pd (step.s2, held2, 0b0011);
+        const auto out = _mm256_extractf128_pd (step.y, 1);
+        _mm_storel_pd (left + numSamples - 1, out);
+        _mm_storeh_pd (right + numSamples - 1, out);
+    }
+
+    alignas (32) double states1[4], states2[4];
+    _mm256_store_pd (states1, step.s1);
+    _mm256_store_pd (states2, step.s2);
+    first.state1[0] = states1[0];
+    first.state1[1] = states1[1];
+    second.state1[0] = states1[2];
+    second.state1[1] = states1[3];
+    first.state2[0] = states2[0];
+    first.state2[1] = states2[1];
+    second.state2[0] = states2[2];
+    second.state2[1] = states2[3];
+}
+} // namespace
 #endif
 
 template <typename SampleType>
@@ -175,6 +268,54 @@ void VUV5500<SampleType>::processPair (double* first, double* second, int numSam
         second[i] = tickAtLevel (1, second[i], currentLevel);
     }
 #endif
+}
+
+template <typename SampleType>
+void VUV5500<SampleType>::processCascade (VUV5500& first, VUV5500& second, juce::AudioBuffer<SampleType>& buffer) noexcept
+{
+#if MARVOLT_AVX2_AVAILABLE
+    if constexpr (std::is_same_v<SampleType, double>)
+    {
+        const auto numSamples = buffer.getNumSamples();
+        const auto runsAsCascade = SimdDispatch::useAvx2() && first.enabled && second.enabled && first.mode == 5 && second.mode == 1
+                                   && buffer.getNumChannels() >= 2 && first.state1.size() >= 2 && second.state1.size() >= 2 && numSamples > 1;
+
+        if (runsAsCascade)
+        {
+            const auto lanesOf = [] (VUV5500& unit)
+            {
+                const auto currentLevel = unit.level.load (std::memory_order_relaxed);
+                return UnitLanes { _mm_set1_pd (unit.k), _mm_set1_pd (unit.k + unit.damping), _mm_set1_pd (unit.norm), _mm_set1_pd (currentLevel), _mm_set1_pd (unit.dryGain), _mm_set1_pd (currentLevel >= 0.0 ? unit.q : 3.0 * unit.q), unit.state1.data(), unit.state2.data() };
+            };
+
+            const auto firstLanes = lanesOf (first);
+            const auto secondLanes = lanesOf (second);
+            runColourCascade (firstLanes, secondLanes, buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+
+            // channels past the two run unit by unit, as in process
+            for (auto* unit : { &first, &second })
+            {
+                const auto currentLevel = unit == &first ? _mm_cvtsd_f64 (firstLanes.level) : _mm_cvtsd_f64 (secondLanes.level);
+                const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) unit->state1.size());
+
+                for (int c = 2; c < numChannels; ++c)
+                {
+                    auto* samples = buffer.getWritePointer (c);
+
+                    for (int i = 0; i < numSamples; ++i)
+                        samples[i] = unit->tickAtLevel (c, samples[i], currentLevel);
+                }
+
+                unit->snapToZero();
+            }
+
+            return;
+        }
+    }
+#endif
+
+    first.process (buffer);
+    second.process (buffer);
 }
 
 template <typename SampleType>

@@ -47,6 +47,13 @@ public:
     */
     void process (juce::AudioBuffer<SampleType>& buffer) noexcept;
 
+    /** first.process (buffer), then second.process (buffer). Where the CPU has AVX2 and the
+        units are the high-passed band (mode 5) followed by the high-pass (mode 1), the second
+        runs a sample behind the first in the same four-double register: the same arithmetic
+        per unit, so the same samples. Audio thread, noexcept.
+    */
+    static void processCascade (VUV5500& first, VUV5500& second, juce::AudioBuffer<SampleType>& buffer) noexcept;
+
     //==============================================================================
     /** One drift step: the level becomes levelBase raised by a random share of driftAmount
         percent. Any thread.
