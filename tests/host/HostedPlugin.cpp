@@ -62,6 +62,13 @@ void HostedPlugin::setNormalised (juce::AudioPluginInstance& instance, const juc
 
 void HostedPlugin::deliverPendingMessages()
 {
-    // a plug-in tells its host about a new latency through the message thread
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    // A plug-in tells its host about a new latency through the message thread. The queue is
+    // first in, first out: once a message posted now has run, everything posted before it has
+    // too, however long a loaded machine takes to get there.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered]
+                                     { *delivered = true; });
+
+    for (int slice = 0; slice < 500 && ! *delivered; ++slice)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
