@@ -57,6 +57,7 @@ juce::Array<juce::File> PresetStore::listRootPresets() const
 void PresetStore::refreshPresetList (juce::AudioProcessor& processor)
 {
     const auto presets = ensureDefaultPreset (listRootPresets());
+    auto rewritten = false;
 
     for (const auto& file : presets)
     {
@@ -66,8 +67,20 @@ void PresetStore::refreshPresetList (juce::AudioProcessor& processor)
         juce::MemoryBlock block;
 
         // a pipe or a device in the Default's place is refused, never waited on or read for ever
-        if (RegularFileReader::read (file, block))
-            processor.setStateInformation (block.getData(), (int) block.getSize());
+        if (! RegularFileReader::read (file, block))
+            continue;
+
+        // An empty Default (what an interrupted first write used to leave) would leave every new
+        // instance without one: it is written again, once, as a first instance writes it. Only
+        // a plain file is replaced, never what a link points at; a damaged one is kept as it
+        // is, for whoever wants to mend it.
+        if (block.isEmpty() && ! rewritten && isConnected() && FileAttributes::kindOf (file) == FileAttributes::Kind::file)
+        {
+            block = writeFreshDefault (file);
+            rewritten = true;
+        }
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
     }
 }
 
@@ -82,9 +95,16 @@ juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File
 
     const auto file = presetFolder.getChildFile (defaultPresetName + StateIds::presetExtension);
 
-    // the folder only: the file comes into being whole, in the one atomic write below
+    // the folder only: the file comes into being whole, in the one atomic write
     presetFolder.createDirectory();
+    writeFreshDefault (file);
 
+    presets.add (file);
+    return presets;
+}
+
+juce::MemoryBlock PresetStore::writeFreshDefault (const juce::File& file)
+{
     juce::ValueTree state;
 
     {
@@ -94,11 +114,9 @@ juce::Array<juce::File> PresetStore::ensureDefaultPreset (juce::Array<juce::File
         state = valueTreeState->copyState();
     }
 
-    const auto block = StateBlock::fromTree (state);
+    auto block = StateBlock::fromTree (state);
     AtomicFile::replace (file, block);
-
-    presets.add (file);
-    return presets;
+    return block;
 }
 
 void PresetStore::appendDefaultPresetEntries()

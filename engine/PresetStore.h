@@ -36,7 +36,9 @@ public:
     static bool isDefaultPreset (const juce::File& file);
 
     //==============================================================================
-    /** Makes sure the Default preset exists and loads it into the processor. */
+    /** Makes sure the Default preset exists and loads it into the processor; an empty Default
+        that is a plain file is written again first.
+    */
     void refreshPresetList (juce::AudioProcessor& processor);
 
     /** Returns the list unchanged when it holds the Default preset; otherwise creates the
@@ -51,6 +53,10 @@ public:
 
 private:
     juce::Array<juce::File> listRootPresets() const;
+    /** Writes the Default preset from the live state with its three entries appended; the
+        block written.
+    */
+    juce::MemoryBlock writeFreshDefault (const juce::File& file);
     void appendDefaultPresetEntries();
 
     juce::File presetFolder;

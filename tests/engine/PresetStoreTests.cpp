@@ -89,6 +89,23 @@ TEST_F (PresetStoreTest, ADefaultPresetInASubFolderDoesNotCount)
     EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::ratio), 2.0f);
 }
 
+TEST_F (PresetStoreTest, AnEmptyDefaultPresetIsWrittenAgainAsAFreshOne)
+{
+    home.presetRoot().createDirectory();
+    ASSERT_TRUE (defaultPreset().create());
+
+    auto processor = makeProcessor();
+
+    const auto block = contentOf (defaultPreset());
+    const auto xml = StateBlock::decode (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (StateBlock::isStateRoot (*xml));
+    EXPECT_EQ (processor->getStateProperty (StateIds::presetName, "EXTRA").toString(), "Default");
+    EXPECT_EQ (processor->getStateProperty (StateIds::width, "EXTRA").toString(), "285.0");
+    EXPECT_EQ (stateOf (*processor), block);
+    EXPECT_EQ (home.presetRoot().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
 TEST_F (PresetStoreTest, ADefaultPresetThatIsNotAStateBlockIsIgnored)
 {
     defaultPreset().getParentDirectory().createDirectory();
@@ -98,6 +115,20 @@ TEST_F (PresetStoreTest, ADefaultPresetThatIsNotAStateBlockIsIgnored)
 
     EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::ratio), 2.0f);
     EXPECT_EQ (defaultPreset().loadFileAsString(), "not a preset");
+}
+
+TEST_F (PresetStoreTest, AnEmptyDefaultPresetBehindALinkIsLeftAlone)
+{
+    const auto elsewhere = home.home().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.create());
+    home.presetRoot().createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (defaultPreset(), false));
+
+    auto processor = makeProcessor();
+
+    EXPECT_FLOAT_EQ (valueOf (*processor, ParamIds::ratio), 2.0f);
+    EXPECT_TRUE (defaultPreset().isSymbolicLink());
+    EXPECT_EQ (elsewhere.getSize(), 0);
 }
 
 TEST_F (PresetStoreTest, FindPresetFilesDeletesHiddenPresetsAndListsOnlyTheRoot)
