@@ -211,7 +211,8 @@ TEST_F (TrashTest, FromAnotherFileSystemTheFolderIsCopiedWholeIntoTheHomeTrashOr
 {
     const ShmFolder shm;
     ASSERT_NE (shm.folder, juce::File());
-    ASSERT_NE (deviceOf (shm.folder), deviceOf (home.home())) << "/dev/shm must be another file system here";
+    if (deviceOf (shm.folder) == deviceOf (home.home()))
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
 
     const ScopedEnvironment dataHome ("XDG_DATA_HOME", shm.folder.getFullPathName());
     const auto folder = makeFolderIn (presets, "Drums");
@@ -247,7 +248,9 @@ TEST_F (TrashTest, OnAnotherFileSystemItsOwnTopDirectoryTrashTakesItWithARelativ
 {
     const ShmFolder shm;
     ASSERT_NE (shm.folder, juce::File());
-    ASSERT_NE (deviceOf (shm.folder), deviceOf (home.home()));
+    if (deviceOf (shm.folder) == deviceOf (home.home()))
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
+
     const auto top = topOfFileSystem (shm.folder);
     ASSERT_NE (top, juce::File ("/"));
 
