@@ -315,8 +315,36 @@ void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::R
         const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (part.getX() - at.x, y - at.y));
         auto* to = target.getPixelPointer (part.getX(), y);
 
-        for (int x = 0; x < part.getWidth(); ++x, ++from, to += target.pixelStride)
-            if (from->getNativeARGB() != 0)
-                reinterpret_cast<juce::PixelRGB*> (to)->blend (*from);
+        blendRow (from, to, target.pixelStride, part.getWidth());
+    }
+}
+
+void SizedFrames::blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width)
+{
+    for (int x = 0; x < width;)
+    {
+        // Most of a needle's row is clear: two clear pixels a step.
+        if (x + 2 <= width)
+        {
+            juce::uint64 two;
+            std::memcpy (&two, from + x, sizeof (two));
+
+            if (two == 0)
+            {
+                x += 2;
+                continue;
+            }
+        }
+
+        const auto& pixel = from[x];
+        auto* dest = reinterpret_cast<juce::PixelRGB*> (to + (size_t) x * (size_t) stride);
+
+        // An opaque pixel blends to itself exactly.
+        if (pixel.getAlpha() == 255)
+            dest->set (pixel);
+        else if (pixel.getNativeARGB() != 0)
+            dest->blend (pixel);
+
+        ++x;
     }
 }

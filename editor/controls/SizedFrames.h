@@ -44,6 +44,7 @@ public:
 private:
     //==============================================================================
     bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
+    static void blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width);
     void findVisibleParts();
 
     /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
