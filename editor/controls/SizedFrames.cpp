@@ -3,7 +3,9 @@
 #include "editor/controls/PixelCopy.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -167,6 +169,8 @@ void SizedFrames::show (int index)
     if (shownFrame == index)
         return;
 
+    startFromNearestRendered (index);
+
     // Only the rows in which the two frames differ, but each of them whole: the renderer steps
     // through a stretched image from where each run of a row starts, so a shorter run would
     // give other pixels than a render of the whole frame.
@@ -260,6 +264,42 @@ const SizedFrames::Piece& SizedFrames::keepRendered (int index)
     rendered.push_back ({ index, { visible.isEmpty() ? juce::Image() : copyOf (shown, visible), visible.getPosition() }, ++uses });
     renderedBytes += bytes;
     return rendered.back().piece;
+}
+
+void SizedFrames::startFromNearestRendered (int index)
+{
+    // After a swing back over kept frames, the frame last rendered can lie far from this one:
+    // a kept frame nearer to it gives fewer rows to render. Its visible part holds every pixel
+    // that is not clear, so laid on a clear image it is that frame rendered whole.
+    const Rendered* nearest = nullptr;
+    auto distance = shownFrame >= 0 ? std::abs (shownFrame - index) : std::numeric_limits<int>::max();
+
+    for (const auto& r : rendered)
+    {
+        if (std::abs (r.frame - index) < distance)
+        {
+            distance = std::abs (r.frame - index);
+            nearest = &r;
+        }
+    }
+
+    if (nearest == nullptr)
+        return;
+
+    const juce::Image::BitmapData pixels (shown, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        std::memset (pixels.getLinePointer (y), 0, (size_t) (shown.getWidth() * pixels.pixelStride));
+
+    if (const auto& kept = nearest->piece; kept.pixels.isValid())
+    {
+        const juce::Image::BitmapData from (kept.pixels, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < kept.pixels.getHeight(); ++y)
+            std::memcpy (pixels.getPixelPointer (kept.offset.x, kept.offset.y + y), from.getLinePointer (y), (size_t) (kept.pixels.getWidth() * from.pixelStride));
+    }
+
+    shownFrame = nearest->frame;
 }
 
 void SizedFrames::forgetRendered()

@@ -91,6 +91,7 @@ private:
 
     const Piece* findRendered (int index);
     const Piece& keepRendered (int index);
+    void startFromNearestRendered (int index);
     void forgetRendered();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
