@@ -12,7 +12,8 @@
 // while music moves them: a level that wanders over 20 dB with a couple of dB of flutter per poll.
 // Arguments: "panel" the editor's width (570 full size, 285 the size a new instance opens at);
 // "whole" 0 paints the areas the meter asks for, 1 the whole meter after every poll (for
-// comparison). "core_percent" is the share of one core the meter takes at its poll rate;
+// comparison). IOMeterPollOpaque: the same with what lies behind the meter handed to it, as the
+// editor does, so that it keeps a picture of its dial. "core_percent" is the share of one core the meter takes at its poll rate;
 // "allocs_per_poll" counts heap allocations of the poll and its paint (most of them the
 // renderer's and the text layout's), "of_them_before_paint" those of the poll and its repaint
 // requests.
@@ -96,7 +97,7 @@ void measurePolls (benchmark::State& state, juce::Component& meter, const Poll& 
     reportPerPoll (state, pollsPerSecond, allocations, pollAllocations);
 }
 
-void IOMeterPoll (benchmark::State& state)
+void pollIOMeter (benchmark::State& state, bool withBackdrop)
 {
     const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -119,6 +120,15 @@ void IOMeterPoll (benchmark::State& state)
     meter.stopTimer (IOMeter::pollTimer);
     placeInPanel (meter, state, 482, 256);
 
+    // as in the editor, which hands the meter what lies behind it: opaque, it keeps a picture of
+    // its dial and copies it
+    if (withBackdrop)
+    {
+        juce::Image behind (juce::Image::RGB, meter.getWidth(), meter.getHeight(), false);
+        behind.clear (behind.getBounds(), juce::Colours::darkgrey);
+        meter.setBackdrop (behind);
+    }
+
     const auto pollOnce = [&]
     {
         meter.timerCallback (IOMeter::pollTimer);
@@ -134,6 +144,16 @@ void IOMeterPoll (benchmark::State& state)
     };
 
     measurePolls (state, meter, pollOnce, 1000.0 / IOMeter::pollIntervalMs);
+}
+
+void IOMeterPoll (benchmark::State& state)
+{
+    pollIOMeter (state, false);
+}
+
+void IOMeterPollOpaque (benchmark::State& state)
+{
+    pollIOMeter (state, true);
 }
 
 void GainReductionMeterPoll (benchmark::State& state)
@@ -164,4 +184,5 @@ void GainReductionMeterPoll (benchmark::State& state)
 } // namespace
 
 BENCHMARK (IOMeterPoll)->ArgNames ({ "panel", "whole" })->ArgsProduct ({ { 570, 285 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (IOMeterPollOpaque)->ArgNames ({ "panel", "whole" })->ArgsProduct ({ { 570, 285 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (GainReductionMeterPoll)->ArgNames ({ "panel", "whole" })->ArgsProduct ({ { 570, 285 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);

@@ -2,42 +2,76 @@
 
 #include "editor/controls/PixelCopy.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace
 {
+/** The first byte of a row that is not zero, or -1; eight bytes a step, as most of a needle's
+    row is clear.
+*/
+int firstSetByte (const juce::uint8* row, int bytes)
+{
+    int i = 0;
+
+    for (; i + 8 <= bytes; i += 8)
+    {
+        juce::uint64 word;
+        std::memcpy (&word, row + i, sizeof (word));
+
+        if (word != 0)
+            break;
+    }
+
+    for (; i < bytes; ++i)
+        if (row[i] != 0)
+            return i;
+
+    return -1;
+}
+
+/** The last byte of a row that is not zero; the row has one. */
+int lastSetByte (const juce::uint8* row, int bytes)
+{
+    int end = bytes;
+
+    for (; end >= 8; end -= 8)
+    {
+        juce::uint64 word;
+        std::memcpy (&word, row + end - 8, sizeof (word));
+
+        if (word != 0)
+            break;
+    }
+
+    for (int i = end - 1; i >= 0; --i)
+        if (row[i] != 0)
+            return i;
+
+    return -1;
+}
+
 /** The smallest rectangle outside which every pixel is fully clear: blending those changes
     nothing, so they need not be drawn.
 */
 juce::Rectangle<int> visibleArea (const juce::Image& image)
 {
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = (size_t) (image.getWidth() * data.pixelStride);
+    const auto rowBytes = image.getWidth() * data.pixelStride;
     int top = -1, bottom = -1, left = image.getWidth(), right = -1;
 
     for (int y = 0; y < image.getHeight(); ++y)
     {
         const auto* row = data.getLinePointer (y);
+        const auto first = firstSetByte (row, rowBytes);
 
-        // most rows of a needle are clear: one pass over the whole row tells
-        juce::uint8 any = 0;
-
-        for (size_t i = 0; i < rowBytes; ++i)
-            any |= row[i];
-
-        if (any == 0)
+        if (first < 0)
             continue;
 
-        size_t first = 0, last = rowBytes - 1;
-
-        while (row[first] == 0)
-            ++first;
-
-        while (row[last] == 0)
-            --last;
-
-        left = juce::jmin (left, (int) first / data.pixelStride);
-        right = juce::jmax (right, (int) last / data.pixelStride);
+        left = juce::jmin (left, first / data.pixelStride);
+        right = juce::jmax (right, lastSetByte (row, rowBytes) / data.pixelStride);
 
         if (top < 0)
             top = y;
@@ -47,6 +81,23 @@ juce::Rectangle<int> visibleArea (const juce::Image& image)
 
     return top < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
+
+/** A copy of part of an ARGB image with its own pixels, byte for byte. */
+juce::Image copyOf (juce::Image& image, juce::Rectangle<int> part)
+{
+    juce::Image copy (juce::Image::ARGB, part.getWidth(), part.getHeight(), false);
+    const juce::Image::BitmapData from (image, part.getX(), part.getY(), part.getWidth(), part.getHeight(), juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < part.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (part.getWidth() * from.pixelStride));
+
+    return copy;
+}
+
+// What the frames rendered at another size may keep of their visible parts, per strip: a
+// needle's swing over the last dozen or more frames at the editor's usual sizes.
+constexpr size_t renderedBudgetBytes = 640 * 1024;
 } // namespace
 
 void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectangle<float> newArea)
@@ -55,6 +106,7 @@ void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectang
     {
         shownFrame = -1;
         shownChanges.reset (frames.size());
+        forgetRendered();
     }
 
     source = &frames;
@@ -95,6 +147,7 @@ void SizedFrames::clear()
     pieces.clearQuick();
     shown = {};
     shownFrame = -1;
+    forgetRendered();
 }
 
 bool SizedFrames::isDrawnAtItsOwnSize (const juce::Image& frame) const
@@ -115,6 +168,8 @@ void SizedFrames::show (int index)
 
     if (shownFrame == index)
         return;
+
+    startFromNearestRendered (index);
 
     // Only the rows in which the two frames differ, but each of them whole: the renderer steps
     // through a stretched image from where each run of a row starts, so a shorter run would
@@ -163,10 +218,94 @@ bool SizedFrames::pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>
         return pixels.isValid();
     }
 
-    show (index);
-    pixels = shown;
-    part = shown.getBounds() + topLeft;
-    return true;
+    const auto* piece = findRendered (index);
+
+    if (piece == nullptr)
+    {
+        show (index);
+        piece = &keepRendered (index);
+    }
+
+    pixels = piece->pixels;
+    part = pixels.getBounds() + topLeft + piece->offset;
+    return pixels.isValid();
+}
+
+const SizedFrames::Piece* SizedFrames::findRendered (int index)
+{
+    for (auto& r : rendered)
+    {
+        if (r.frame == index)
+        {
+            r.lastUse = ++uses;
+            return &r.piece;
+        }
+    }
+
+    return nullptr;
+}
+
+const SizedFrames::Piece& SizedFrames::keepRendered (int index)
+{
+    // Cut to its visible part, which is all a draw or a blend changes: copying it gives the
+    // pixels of the whole rendered frame.
+    const auto visible = visibleArea (shown);
+    const auto bytes = (size_t) visible.getWidth() * (size_t) visible.getHeight() * 4;
+
+    while (! rendered.empty() && renderedBytes + bytes > renderedBudgetBytes)
+    {
+        const auto oldest = std::min_element (rendered.begin(), rendered.end(), [] (const Rendered& a, const Rendered& b)
+                                              { return a.lastUse < b.lastUse; });
+        renderedBytes -= (size_t) oldest->piece.pixels.getWidth() * (size_t) oldest->piece.pixels.getHeight() * 4;
+        *oldest = std::move (rendered.back());
+        rendered.pop_back();
+    }
+
+    rendered.push_back ({ index, { visible.isEmpty() ? juce::Image() : copyOf (shown, visible), visible.getPosition() }, ++uses });
+    renderedBytes += bytes;
+    return rendered.back().piece;
+}
+
+void SizedFrames::startFromNearestRendered (int index)
+{
+    // After a swing back over kept frames, the frame last rendered can lie far from this one:
+    // a kept frame nearer to it gives fewer rows to render. Its visible part holds every pixel
+    // that is not clear, so laid on a clear image it is that frame rendered whole.
+    const Rendered* nearest = nullptr;
+    auto distance = shownFrame >= 0 ? std::abs (shownFrame - index) : std::numeric_limits<int>::max();
+
+    for (const auto& r : rendered)
+    {
+        if (std::abs (r.frame - index) < distance)
+        {
+            distance = std::abs (r.frame - index);
+            nearest = &r;
+        }
+    }
+
+    if (nearest == nullptr)
+        return;
+
+    const juce::Image::BitmapData pixels (shown, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < shown.getHeight(); ++y)
+        std::memset (pixels.getLinePointer (y), 0, (size_t) (shown.getWidth() * pixels.pixelStride));
+
+    if (const auto& kept = nearest->piece; kept.pixels.isValid())
+    {
+        const juce::Image::BitmapData from (kept.pixels, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < kept.pixels.getHeight(); ++y)
+            std::memcpy (pixels.getPixelPointer (kept.offset.x, kept.offset.y + y), from.getLinePointer (y), (size_t) (kept.pixels.getWidth() * from.pixelStride));
+    }
+
+    shownFrame = nearest->frame;
+}
+
+void SizedFrames::forgetRendered()
+{
+    rendered.clear();
+    renderedBytes = 0;
 }
 
 void SizedFrames::draw (juce::Graphics& g, int index, float opacity)
@@ -216,8 +355,36 @@ void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::R
         const auto* from = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (part.getX() - at.x, y - at.y));
         auto* to = target.getPixelPointer (part.getX(), y);
 
-        for (int x = 0; x < part.getWidth(); ++x, ++from, to += target.pixelStride)
-            if (from->getNativeARGB() != 0)
-                reinterpret_cast<juce::PixelRGB*> (to)->blend (*from);
+        blendRow (from, to, target.pixelStride, part.getWidth());
+    }
+}
+
+void SizedFrames::blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width)
+{
+    for (int x = 0; x < width;)
+    {
+        // Most of a needle's row is clear: two clear pixels a step.
+        if (x + 2 <= width)
+        {
+            juce::uint64 two;
+            std::memcpy (&two, from + x, sizeof (two));
+
+            if (two == 0)
+            {
+                x += 2;
+                continue;
+            }
+        }
+
+        const auto& pixel = from[x];
+        auto* dest = reinterpret_cast<juce::PixelRGB*> (to + (size_t) x * (size_t) stride);
+
+        // An opaque pixel blends to itself exactly.
+        if (pixel.getAlpha() == 255)
+            dest->set (pixel);
+        else if (pixel.getNativeARGB() != 0)
+            dest->blend (pixel);
+
+        ++x;
     }
 }

@@ -4,12 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** The frames of a film strip as a meter draws them, stretched into one area of its own. At
     the frames' own pixel size only the part of each frame that is not fully clear is drawn,
-    copied straight from the strip. At any other size only the frame shown is kept rendered at
-    its size on screen, and a change to another frame renders again only the rows in which the
-    two differ: repaints copy pixels instead of resampling them, and no strip is ever held a
-    second time. Message thread.
+    copied straight from the strip. At any other size the frame shown is kept rendered at its
+    size on screen, and a change to another frame renders again only the rows in which the two
+    differ; the visible parts of the frames rendered last are kept too, within a small budget,
+    so that a needle moving back and forth over a few frames copies them again instead of
+    resampling. Repaints copy pixels, and no strip is ever held a second time. Message thread.
 */
 class SizedFrames
 {
@@ -41,6 +44,7 @@ public:
 private:
     //==============================================================================
     bool isDrawnAtItsOwnSize (const juce::Image& frame) const;
+    static void blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width);
     void findVisibleParts();
 
     /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
@@ -69,6 +73,26 @@ private:
     FrameDifference shownChanges;
 
     void show (int index);
+
+    /** The visible parts of the frames shown last, kept so that a needle swinging back over a
+        few frames copies them instead of resampling them again; bounded by a pixel budget,
+        the one used longest ago leaves first.
+    */
+    struct Rendered
+    {
+        int frame = -1;
+        Piece piece;
+        juce::uint32 lastUse = 0;
+    };
+
+    std::vector<Rendered> rendered;
+    size_t renderedBytes = 0;
+    juce::uint32 uses = 0;
+
+    const Piece* findRendered (int index);
+    const Piece& keepRendered (int index);
+    void startFromNearestRendered (int index);
+    void forgetRendered();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SizedFrames)
 };

@@ -7,6 +7,8 @@
 #include "editor/controls/PixelCopy.h"
 #include "editor/controls/SizedFrames.h"
 
+#include <vector>
+
 // The editor and its meters copy images stretched once per size: what they draw must stay the
 // pixels of the image stretched at paint time, at every size, after a resize and a new image.
 
@@ -197,6 +199,65 @@ TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
         sized.draw (g, frames.size());
         sized.draw (g, -1);
         EXPECT_TRUE (EditorTest::samePixels (blank, juce::Image (juce::Image::ARGB, 40, 40, true)));
+    }
+}
+
+TEST (SizedFramesDrawing, FramesSwungBackAndForthKeepThePixelsOfEachFrameStretched)
+{
+    // Up the whole strip, back down, then jumps: frames drawn again after others, frames that
+    // had to be let go, and frames rendered from a nearby one drawn before.
+    std::vector<int> swing;
+
+    for (int i = 0; i < 140; i += 3)
+        swing.push_back (i);
+
+    for (int i = 139; i >= 0; i -= 5)
+        swing.push_back (i);
+
+    for (const auto i : { 40, 44, 41, 90, 43, 12, 88, 139, 0, 42 })
+        swing.push_back (i);
+
+    struct Strip
+    {
+        const char* name;
+        juce::Rectangle<float> area;
+    };
+
+    // the needles and the arc where the dial meter draws them at 285 and 400 wide, the arc at 570
+    const Strip strips[] = {
+        { "meter_needle_png", { 36.5f, 28.49f, 164.5f, 84.0f } },
+        { "meter_needle_png", { 51.2f, 40.3f, 230.7f, 117.9f } },
+        { "meter_arc_png", { 44.5f, 40.0f, 149.0f, 40.0f } },
+        { "meter_arc_png", { 62.41f, 55.94f, 208.97f, 55.94f } },
+        { "meter_arc_png", { 89.0f, 80.0f, 298.0f, 80.0f } },
+    };
+
+    for (const auto& strip : strips)
+    {
+        SCOPED_TRACE (juce::String (strip.name) + " " + strip.area.toString());
+        juce::Array<juce::Image> frames;
+
+        for (int i = 0; i < 140; ++i)
+            frames.add (stripFrame (strip.name, 140, i));
+
+        const auto& area = strip.area;
+        SizedFrames sized;
+        sized.prepare (frames, area);
+
+        for (const auto i : swing)
+        {
+            juce::Image expected (juce::Image::ARGB, 400, 170, true), drawn (juce::Image::ARGB, 400, 170, true);
+            {
+                juce::Graphics g (expected);
+                g.drawImage (frames[i], area, juce::RectanglePlacement::stretchToFit);
+            }
+            {
+                juce::Graphics g (drawn);
+                sized.draw (g, i);
+            }
+
+            ASSERT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
+        }
     }
 }
 
