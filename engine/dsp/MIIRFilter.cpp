@@ -25,6 +25,7 @@ void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     }
 
     smoothers[0].setState (1.0);
+    settledSeen = false;
     reset();
 }
 
@@ -44,10 +45,14 @@ void MIIRFilter::setCoefficients (const double* values, int numValues) noexcept
 
     std::copy (values, values + numValues, coefficients.begin());
     numCoefficients = numValues;
+    settledSeen = false;
 }
 
 void MIIRFilter::processSamples (const double* input, double* output, int numSamples, const double* targetCoefficients) noexcept
 {
+    // the smoothers follow the given targets, which need not be the stored ones
+    settledSeen = false;
+
     if (getFilterOrder() != order)
         reset();
 
@@ -187,10 +192,15 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
 bool MIIRFilter::isSettled() const noexcept
 {
+    // a smoother on its target stays there, so the answer holds until either one moves
+    if (settledSeen)
+        return true;
+
     for (int j = 0; j < 5; ++j)
         if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
             return false;
 
+    settledSeen = true;
     return true;
 }
 
@@ -247,6 +257,9 @@ void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* fir
             left.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (coefficient[j]));
             right.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (_mm_unpackhi_pd (coefficient[j], coefficient[j])));
         }
+
+        left.settledSeen = false;
+        right.settledSeen = false;
     }
 
     left.state[0] = _mm_cvtsd_f64 (s0);
@@ -365,6 +378,9 @@ MARVOLT_TARGET_AVX2 void MIIRFilter::runGlidingPairWide (MIIRFilter& left, MIIRF
             right.smoothers[(size_t) smootherOf[2 * r + 1]].setState (values[3]);
         }
     }
+
+    left.settledSeen = false;
+    right.settledSeen = false;
 
     left.state[0] = _mm_cvtsd_f64 (s0);
     left.state[1] = _mm_cvtsd_f64 (s1);

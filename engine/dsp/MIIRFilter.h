@@ -102,4 +102,6 @@ private:
 
     // smoother i follows b_i (i = 0 ... 3), smoother 3 + i follows a_i (i = 1 ... 3)
     std::array<MSmoother, maximumNumCoefficients> smoothers;
+    // isSettled found the smoothers on their targets, and neither has moved since
+    mutable bool settledSeen = false;
 };
