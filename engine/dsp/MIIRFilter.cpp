@@ -14,6 +14,33 @@ namespace
 {
 // b0, b1, b2, a1, a2 of a second-order section in smoother order
 constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+
+// the single-precision flush level of snapToZero
+constexpr auto tinyState = (double) 1.0e-8f;
+
+#if defined(__SSE2__)
+/** snapToZero on two state values in a register: the same test, so the same values. */
+inline __m128d flushedTiny (__m128d values) noexcept
+{
+    const auto tiny = _mm_and_pd (_mm_cmpgt_pd (values, _mm_set1_pd (-tinyState)), _mm_cmplt_pd (values, _mm_set1_pd (tinyState)));
+    return _mm_andnot_pd (tiny, values);
+}
+
+/** Stores two second-order sections' states from their lanes and flushes them. Such a section
+    uses states 0 and 1 alone; the others were flushed when last written, so these two are all
+    that snapToZero would change.
+*/
+template <typename States>
+void storeSecondOrderStates (States& left, States& right, __m128d s0, __m128d s1) noexcept
+{
+    s0 = flushedTiny (s0);
+    s1 = flushedTiny (s1);
+    left[0] = _mm_cvtsd_f64 (s0);
+    left[1] = _mm_cvtsd_f64 (s1);
+    right[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    right[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+}
+#endif
 } // namespace
 
 void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
@@ -135,10 +162,8 @@ bool MIIRFilter::isWireOnceSettled() const noexcept
 void MIIRFilter::snapToZero() noexcept
 {
     // single-precision bound on purpose: it is the flush level the filters were tuned with
-    constexpr auto bound = (double) 1.0e-8f;
-
     for (auto& value : state)
-        if (value > -bound && value < bound)
+        if (value > -tinyState && value < tinyState)
             value = 0.0;
 }
 
@@ -262,13 +287,7 @@ void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* fir
         right.settledSeen = false;
     }
 
-    left.state[0] = _mm_cvtsd_f64 (s0);
-    left.state[1] = _mm_cvtsd_f64 (s1);
-    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-
-    left.snapToZero();
-    right.snapToZero();
+    storeSecondOrderStates (left.state, right.state, s0, s1);
 }
 #endif
 
@@ -382,13 +401,7 @@ MARVOLT_TARGET_AVX2 void MIIRFilter::runGlidingPairWide (MIIRFilter& left, MIIRF
     left.settledSeen = false;
     right.settledSeen = false;
 
-    left.state[0] = _mm_cvtsd_f64 (s0);
-    left.state[1] = _mm_cvtsd_f64 (s1);
-    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-
-    left.snapToZero();
-    right.snapToZero();
+    storeSecondOrderStates (left.state, right.state, s0, s1);
 }
 
 MARVOLT_TARGET_AVX2 void MIIRFilter::runCascadeWide (MIIRFilter* const sections[4], const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
@@ -434,15 +447,7 @@ MARVOLT_TARGET_AVX2 void MIIRFilter::runCascadeWide (MIIRFilter* const sections[
         _mm_storeh_pd (secondOut + numSamples - 1, out);
     }
 
-    alignas (32) double states0[4], states1[4];
-    _mm256_store_pd (states0, s0);
-    _mm256_store_pd (states1, s1);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        sections[k]->state[0] = states0[k];
-        sections[k]->state[1] = states1[k];
-        sections[k]->snapToZero();
-    }
+    storeSecondOrderStates (sections[0]->state, sections[1]->state, _mm256_castpd256_pd128 (s0), _mm256_castpd256_pd128 (s1));
+    storeSecondOrderStates (sections[2]->state, sections[3]->state, _mm256_extractf128_pd (s0, 1), _mm256_extractf128_pd (s1, 1));
 }
 #endif
