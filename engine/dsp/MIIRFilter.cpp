@@ -73,6 +73,7 @@ void MIIRFilter::setCoefficients (const double* values, int numValues) noexcept
     std::copy (values, values + numValues, coefficients.begin());
     numCoefficients = numValues;
     settledSeen = false;
+    designIsWire = numValues == 5 && values[0] == 1.0 && values[1] == values[3] && values[2] == values[4];
 }
 
 void MIIRFilter::processSamples (const double* input, double* output, int numSamples, const double* targetCoefficients) noexcept
@@ -155,8 +156,7 @@ bool MIIRFilter::isExactWire() const noexcept
 
 bool MIIRFilter::isWireOnceSettled() const noexcept
 {
-    return numCoefficients == 5 && order == 2 && state[0] == 0.0 && state[1] == 0.0
-           && coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
+    return designIsWire && order == 2 && state[0] == 0.0 && state[1] == 0.0;
 }
 
 void MIIRFilter::snapToZero() noexcept
@@ -308,10 +308,13 @@ void MIIRFilter::processCascade (MIIRFilter& firstLeft, MIIRFilter& firstRight, 
         }
 
         // a pair that passes the signal unchanged costs only a copy on its own
-        const auto firstIsWire = firstLeft.isWireOnceSettled() && firstRight.isWireOnceSettled();
-        const auto secondIsWire = secondLeft.isWireOnceSettled() && secondRight.isWireOnceSettled();
+        const auto hasWirePair = [&]
+        {
+            return (firstLeft.isWireOnceSettled() && firstRight.isWireOnceSettled())
+                   || (secondLeft.isWireOnceSettled() && secondRight.isWireOnceSettled());
+        };
 
-        if (allSettled && ! firstIsWire && ! secondIsWire)
+        if (allSettled && ! hasWirePair())
         {
             runCascadeWide (sections, firstIn, secondIn, firstOut, secondOut, numSamples);
             return;

@@ -95,6 +95,8 @@ private:
     // target coefficients (b0 ... bN, a1 ... aN)
     std::array<double, maximumNumCoefficients> coefficients { 1.0, 0.0, 0.0 };
     int numCoefficients = 3;
+    // a second-order design whose numerator equals its denominator
+    bool designIsWire = false;
 
     // transposed direct form II state
     std::array<double, maximumOrder + 1> state {};
