@@ -39,9 +39,7 @@ struct Lanes
 };
 
 /** The last M samples of one input stream, oldest first, without shifting: a ring written
-    twice (at i and i + M), so that the window always lies side by side in memory. One slot
-    more at 2M holds the second of two samples pushed across the wrap, so that its window too
-    follows the first one's.
+    twice (at i and i + M), so that the window always lies side by side in memory.
 */
 class History
 {
@@ -49,7 +47,7 @@ public:
     void resize (size_t length)
     {
         size = length;
-        values.assign (2 * length + 1, Lanes::zero());
+        values.assign (2 * length, Lanes::zero());
         newest = 0;
     }
 
@@ -58,6 +56,9 @@ public:
         std::fill (values.begin(), values.end(), Lanes::zero());
         newest = 0;
     }
+
+    /** True when pushTwo can add the next two samples without wrapping between them. */
+    bool canPushTwo() const noexcept { return newest + 2 != size; }
 
     /** Adds two samples and returns the first one's window, followed in memory by the second
         sample, so that both windows can be read as one. The second sample's other copy would
@@ -72,17 +73,7 @@ public:
         return window;
     }
 
-    void finishPushTwo() noexcept
-    {
-        values[newest] = values[newest + size];
-
-        // the second sample went past the wrap: its copies belong at 0 and M
-        if (newest == size)
-        {
-            newest = 0;
-            values[0] = values[size];
-        }
-    }
+    void finishPushTwo() noexcept { values[newest] = values[newest + size]; }
 
     /** Adds a sample and returns the window: [0] the oldest, [M - 1] this one. */
     const Lanes* push (Lanes x) noexcept
@@ -276,7 +267,7 @@ private:
 
 #if MARVOLT_AVX2_AVAILABLE
     // Two input samples (up) or two output samples (down) per step, both channels of both in
-    // one four-double register; an odd last sample steps alone.
+    // one four-double register; where the history ring wraps between the two, one step alone.
     MARVOLT_TARGET_AVX2 void processUpTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
     {
         auto* out0 = output.getWritePointer (0);
@@ -287,7 +278,7 @@ private:
 
         while (i < n)
         {
-            if (i + 1 == n)
+            if (i + 1 == n || ! upHistory.canPushTwo())
             {
                 upOne (in0, in1, i++);
                 continue;
@@ -312,7 +303,7 @@ private:
 
         while (i < n)
         {
-            if (i + 1 == n)
+            if (i + 1 == n || ! downHistory.canPushTwo())
             {
                 downOne (in0, in1, out0, out1, i++);
                 continue;
