@@ -52,7 +52,10 @@ void LevelMeters::measureChannel (PeakMeter& meter, const juce::AudioBuffer<doub
         return;
     }
 
-    meter.measure (channel < buffer.getNumChannels() ? peakDb (buffer, channel) : (float) levelFloorDb);
+    if (channel < buffer.getNumChannels())
+        meter.measureMagnitude (buffer.getMagnitude (channel, 0, buffer.getNumSamples()), toDb);
+    else
+        meter.measure ((float) levelFloorDb);
 }
 
 void LevelMeters::measureInputLeft (const juce::AudioBuffer<double>& buffer, int mainInputChannels) noexcept

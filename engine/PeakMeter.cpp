@@ -27,6 +27,11 @@ void PeakMeter::measure (float levelDb) noexcept
         return;
     }
 
+    postPending (levelDb);
+}
+
+void PeakMeter::postPending (float levelDb) noexcept
+{
     // keep the loudest level that arrived while the timer held the ramp
     auto pending = pendingLevel.load();
 
@@ -35,6 +40,37 @@ void PeakMeter::measure (float levelDb) noexcept
     }
 
     hasPending = true;
+}
+
+void PeakMeter::measureMagnitude (double magnitude, float (*toDb) (double) noexcept) noexcept
+{
+    const juce::SpinLock::ScopedTryLockType lock (rampLock);
+
+    if (lock.isLocked())
+    {
+        applyPendingLocked();
+        measureLocked (magnitude, toDb);
+        publishLocked();
+        return;
+    }
+
+    postPending (toDb (magnitude));
+}
+
+void PeakMeter::measureLocked (double magnitude, float (*toDb) (double) noexcept) noexcept
+{
+    if (magnitude <= quietBound && ramp.getCurrentValue() >= quietBoundDb)
+    {
+        ramp.setTargetValue (floor);
+        return;
+    }
+
+    const auto levelDb = toDb (magnitude);
+    applyLocked (levelDb);
+
+    // far wider than the rounding of the logarithm, so a smaller magnitude never converts higher
+    quietBound = magnitude * (1.0 - 1.0e-9);
+    quietBoundDb = levelDb;
 }
 
 void PeakMeter::advance (int steps)

@@ -24,6 +24,12 @@ public:
     */
     void measure (float levelDb) noexcept;
 
+    /** The same as measure (toDb (magnitude)), where toDb never falls as the magnitude rises,
+        but without the conversion when a block is too quiet to lift the meter. Audio thread;
+        never waits.
+    */
+    void measureMagnitude (double magnitude, float (*toDb) (double) noexcept) noexcept;
+
     /** Moves the fall on by the given number of steps and publishes the value. Message thread. */
     void advance (int steps);
 
@@ -35,10 +41,17 @@ private:
     void applyLocked (double levelDb) noexcept;
     void applyPendingLocked() noexcept;
     void publishLocked() noexcept;
+    void postPending (float levelDb) noexcept;
+    void measureLocked (double magnitude, float (*toDb) (double) noexcept) noexcept;
 
     juce::SpinLock rampLock;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> ramp;
     double floor = -60.0;
+
+    // the last magnitude converted, a hair below it, and its level: any magnitude up to this
+    // bound converts to at most that level, so while the meter is not below it, it cannot lift
+    double quietBound = -1.0;
+    double quietBoundDb = 0.0;
 
     std::atomic<double> published { -60.0 };
     std::atomic<double> pendingLevel { -1000.0 };

@@ -14,6 +14,33 @@ namespace
 {
 // b0, b1, b2, a1, a2 of a second-order section in smoother order
 constexpr int smootherOf[] = { 0, 1, 2, 4, 5 };
+
+// the single-precision flush level of snapToZero
+constexpr auto tinyState = (double) 1.0e-8f;
+
+#if defined(__SSE2__)
+/** snapToZero on two state values in a register: the same test, so the same values. */
+inline __m128d flushedTiny (__m128d values) noexcept
+{
+    const auto tiny = _mm_and_pd (_mm_cmpgt_pd (values, _mm_set1_pd (-tinyState)), _mm_cmplt_pd (values, _mm_set1_pd (tinyState)));
+    return _mm_andnot_pd (tiny, values);
+}
+
+/** Stores two second-order sections' states from their lanes and flushes them. Such a section
+    uses states 0 and 1 alone; the others were flushed when last written, so these two are all
+    that snapToZero would change.
+*/
+template <typename States>
+void storeSecondOrderStates (States& left, States& right, __m128d s0, __m128d s1) noexcept
+{
+    s0 = flushedTiny (s0);
+    s1 = flushedTiny (s1);
+    left[0] = _mm_cvtsd_f64 (s0);
+    left[1] = _mm_cvtsd_f64 (s1);
+    right[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
+    right[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+}
+#endif
 } // namespace
 
 void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
@@ -25,6 +52,7 @@ void MIIRFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     }
 
     smoothers[0].setState (1.0);
+    settledSeen = false;
     reset();
 }
 
@@ -44,10 +72,15 @@ void MIIRFilter::setCoefficients (const double* values, int numValues) noexcept
 
     std::copy (values, values + numValues, coefficients.begin());
     numCoefficients = numValues;
+    settledSeen = false;
+    designIsWire = numValues == 5 && values[0] == 1.0 && values[1] == values[3] && values[2] == values[4];
 }
 
 void MIIRFilter::processSamples (const double* input, double* output, int numSamples, const double* targetCoefficients) noexcept
 {
+    // the smoothers follow the given targets, which need not be the stored ones
+    settledSeen = false;
+
     if (getFilterOrder() != order)
         reset();
 
@@ -123,17 +156,14 @@ bool MIIRFilter::isExactWire() const noexcept
 
 bool MIIRFilter::isWireOnceSettled() const noexcept
 {
-    return numCoefficients == 5 && order == 2 && state[0] == 0.0 && state[1] == 0.0
-           && coefficients[0] == 1.0 && coefficients[1] == coefficients[3] && coefficients[2] == coefficients[4];
+    return designIsWire && order == 2 && state[0] == 0.0 && state[1] == 0.0;
 }
 
 void MIIRFilter::snapToZero() noexcept
 {
     // single-precision bound on purpose: it is the flush level the filters were tuned with
-    constexpr auto bound = (double) 1.0e-8f;
-
     for (auto& value : state)
-        if (value > -bound && value < bound)
+        if (value > -tinyState && value < tinyState)
             value = 0.0;
 }
 
@@ -187,10 +217,15 @@ void MIIRFilter::processPair (MIIRFilter& left, MIIRFilter& right, const double*
 
 bool MIIRFilter::isSettled() const noexcept
 {
+    // a smoother on its target stays there, so the answer holds until either one moves
+    if (settledSeen)
+        return true;
+
     for (int j = 0; j < 5; ++j)
         if (smoothers[(size_t) smootherOf[j]].getState() != coefficients[(size_t) j])
             return false;
 
+    settledSeen = true;
     return true;
 }
 
@@ -247,15 +282,12 @@ void MIIRFilter::runPair (MIIRFilter& left, MIIRFilter& right, const double* fir
             left.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (coefficient[j]));
             right.smoothers[(size_t) smootherOf[j]].setState (_mm_cvtsd_f64 (_mm_unpackhi_pd (coefficient[j], coefficient[j])));
         }
+
+        left.settledSeen = false;
+        right.settledSeen = false;
     }
 
-    left.state[0] = _mm_cvtsd_f64 (s0);
-    left.state[1] = _mm_cvtsd_f64 (s1);
-    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
-
-    left.snapToZero();
-    right.snapToZero();
+    storeSecondOrderStates (left.state, right.state, s0, s1);
 }
 #endif
 
@@ -276,10 +308,13 @@ void MIIRFilter::processCascade (MIIRFilter& firstLeft, MIIRFilter& firstRight, 
         }
 
         // a pair that passes the signal unchanged costs only a copy on its own
-        const auto firstIsWire = firstLeft.isWireOnceSettled() && firstRight.isWireOnceSettled();
-        const auto secondIsWire = secondLeft.isWireOnceSettled() && secondRight.isWireOnceSettled();
+        const auto hasWirePair = [&]
+        {
+            return (firstLeft.isWireOnceSettled() && firstRight.isWireOnceSettled())
+                   || (secondLeft.isWireOnceSettled() && secondRight.isWireOnceSettled());
+        };
 
-        if (allSettled && ! firstIsWire && ! secondIsWire)
+        if (allSettled && ! hasWirePair())
         {
             runCascadeWide (sections, firstIn, secondIn, firstOut, secondOut, numSamples);
             return;
@@ -366,13 +401,10 @@ MARVOLT_TARGET_AVX2 void MIIRFilter::runGlidingPairWide (MIIRFilter& left, MIIRF
         }
     }
 
-    left.state[0] = _mm_cvtsd_f64 (s0);
-    left.state[1] = _mm_cvtsd_f64 (s1);
-    right.state[0] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s0, s0));
-    right.state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s1, s1));
+    left.settledSeen = false;
+    right.settledSeen = false;
 
-    left.snapToZero();
-    right.snapToZero();
+    storeSecondOrderStates (left.state, right.state, s0, s1);
 }
 
 MARVOLT_TARGET_AVX2 void MIIRFilter::runCascadeWide (MIIRFilter* const sections[4], const double* firstIn, const double* secondIn, double* firstOut, double* secondOut, int numSamples) noexcept
@@ -418,15 +450,7 @@ MARVOLT_TARGET_AVX2 void MIIRFilter::runCascadeWide (MIIRFilter* const sections[
         _mm_storeh_pd (secondOut + numSamples - 1, out);
     }
 
-    alignas (32) double states0[4], states1[4];
-    _mm256_store_pd (states0, s0);
-    _mm256_store_pd (states1, s1);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        sections[k]->state[0] = states0[k];
-        sections[k]->state[1] = states1[k];
-        sections[k]->snapToZero();
-    }
+    storeSecondOrderStates (sections[0]->state, sections[1]->state, _mm256_castpd256_pd128 (s0), _mm256_castpd256_pd128 (s1));
+    storeSecondOrderStates (sections[2]->state, sections[3]->state, _mm256_extractf128_pd (s0, 1), _mm256_extractf128_pd (s1, 1));
 }
 #endif

@@ -95,6 +95,8 @@ private:
     // target coefficients (b0 ... bN, a1 ... aN)
     std::array<double, maximumNumCoefficients> coefficients { 1.0, 0.0, 0.0 };
     int numCoefficients = 3;
+    // a second-order design whose numerator equals its denominator
+    bool designIsWire = false;
 
     // transposed direct form II state
     std::array<double, maximumOrder + 1> state {};
@@ -102,4 +104,6 @@ private:
 
     // smoother i follows b_i (i = 0 ... 3), smoother 3 + i follows a_i (i = 1 ... 3)
     std::array<MSmoother, maximumNumCoefficients> smoothers;
+    // isSettled found the smoothers on their targets, and neither has moved since
+    mutable bool settledSeen = false;
 };

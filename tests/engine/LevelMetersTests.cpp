@@ -95,6 +95,29 @@ TEST (LevelMeters, PeaksJumpUpAndFallToTheFloor)
     EXPECT_DOUBLE_EQ (meters.peakInputLeft.getLevel(), -60.0);
 }
 
+TEST (LevelMeters, ALevelMetBeforeLiftsThePeakOnceItHasFallenBelowIt)
+{
+    LevelMeters meters;
+    meters.resetMeterSmoothers (stereo512);
+
+    meters.measureInputLeft (constantBlock (2, 512, dbToGain (-6.0)), 2);
+    meters.measureInputLeft (constantBlock (2, 512, dbToGain (-20.0)), 2);
+    meters.measureInputLeft (constantBlock (2, 512, dbToGain (-21.0)), 2);
+    EXPECT_NEAR (meters.peakInputLeft.getLevel(), -6.0, 1.0e-4);
+
+    // three quarters of the ramp: about -46.5 dB, below the -20 dB and -21 dB blocks of before
+    meters.advancePeakMeters (3 * 44100);
+    EXPECT_LT (meters.peakInputLeft.getLevel(), -21.0);
+
+    meters.measureInputLeft (constantBlock (2, 512, dbToGain (-21.0)), 2);
+    EXPECT_NEAR (meters.peakInputLeft.getLevel(), -21.0, 1.0e-4);
+
+    // the same level again keeps the peak where it is and lets it fall
+    meters.measureInputLeft (constantBlock (2, 512, dbToGain (-21.0)), 2);
+    meters.advancePeakMeters (44100);
+    EXPECT_NEAR (meters.peakInputLeft.getLevel(), -21.0 - 39.0 / 4.0, 1.0e-3);
+}
+
 TEST (LevelMeters, AMonoInputLeavesTheRightPeaksAlone)
 {
     LevelMeters meters;
