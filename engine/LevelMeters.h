@@ -39,6 +39,14 @@ public:
     */
     static void updateAveragedLevel (const juce::AudioBuffer<double>& buffer, int channel, AveragedLevel& level, int preparedChannels) noexcept;
 
+    /** The same for both channels of a block's input, then of its output: the levels are held
+        and pushed into the four windows by pushRmsLevels, which converts the four to dB at once.
+        Audio thread.
+    */
+    void holdInputRms (const juce::AudioBuffer<double>& buffer, int preparedChannels) noexcept;
+    void holdOutputRms (const juce::AudioBuffer<double>& buffer, int preparedChannels) noexcept;
+    void pushRmsLevels() noexcept;
+
     /** Moves the four peak falls on by n steps. Message thread (timer 5). */
     void advancePeakMeters (int n);
 
@@ -52,5 +60,10 @@ public:
     int rmsWindowLength = 8;
 
 private:
+    static double rmsOf (const juce::AudioBuffer<double>& buffer, int channel, int preparedChannels) noexcept;
+
+    // input left, input right, output left, output right
+    double heldRms[4] {};
+
     static void measureChannel (PeakMeter& meter, const juce::AudioBuffer<double>& buffer, int channel, int neededChannels, int mainInputChannels) noexcept;
 };

@@ -515,15 +515,14 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 
     meters.measureInputLeft (blockBuffer, getMainBusNumInputChannels());
     meters.measureInputRight (blockBuffer, getMainBusNumInputChannels());
-    LevelMeters::updateAveragedLevel (blockBuffer, 0, meters.rmsInputLeft, preparedChannels);
-    LevelMeters::updateAveragedLevel (blockBuffer, 1, meters.rmsInputRight, preparedChannels);
+    meters.holdInputRms (blockBuffer, preparedChannels);
 
     processCore (blockBuffer);
 
     meters.measureOutputLeft (blockBuffer, getMainBusNumInputChannels());
     meters.measureOutputRight (blockBuffer, getMainBusNumInputChannels());
-    LevelMeters::updateAveragedLevel (blockBuffer, 0, meters.rmsOutputLeft, preparedChannels);
-    LevelMeters::updateAveragedLevel (blockBuffer, 1, meters.rmsOutputRight, preparedChannels);
+    meters.holdOutputRms (blockBuffer, preparedChannels);
+    meters.pushRmsLevels();
 
     if (bypass.load() != 0.0f)
         blockBuffer.makeCopyOf (dryBuffer, true);

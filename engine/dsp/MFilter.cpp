@@ -1,5 +1,7 @@
 #include "engine/dsp/MFilter.h"
 
+#include <cstring>
+
 namespace
 {
 using Designs = juce::dsp::IIR::ArrayCoefficients<double>;
@@ -61,6 +63,7 @@ void MFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
     left.prepare (spec);
     right.prepare (spec);
+    hasDesigned = false;
     updateCoefficients();
     left.reset();
     right.reset();
@@ -73,8 +76,26 @@ void MFilter::setFrequency (float f1, float f2) noexcept
     updateCoefficients();
 }
 
+bool MFilter::DesignInputs::sameAs (const DesignInputs& other) const noexcept
+{
+    return std::memcmp (&sampleRate, &other.sampleRate, sizeof (sampleRate)) == 0 && type == other.type
+           && std::memcmp (values, other.values, sizeof (values)) == 0;
+}
+
+MFilter::DesignInputs MFilter::currentDesignInputs() const noexcept
+{
+    return { sampleRate, type, { frequency[0], frequency[1], q[0], q[1], gain[0], gain[1], frequencyMod[0], frequencyMod[1], qMod[0], qMod[1], gainMod[0], gainMod[1] } };
+}
+
 void MFilter::updateCoefficients() noexcept
 {
+    const auto inputs = currentDesignInputs();
+
+    if (hasDesigned && inputs.sameAs (designedFrom))
+        return;
+
+    designedFrom = inputs;
+    hasDesigned = true;
     designSection (0, left);
 
     // the same settings give the same design: the right section takes the left one's

@@ -87,11 +87,27 @@ public:
 
 private:
     //==============================================================================
+    /** Everything a design depends on, compared bit for bit: equal inputs give the same design. */
+    struct DesignInputs
+    {
+        double sampleRate;
+        juce::uint32 type;
+        float values[12];
+
+        bool sameAs (const DesignInputs& other) const noexcept;
+    };
+
+    DesignInputs currentDesignInputs() const noexcept;
     void designSection (int index, MIIRFilter& section) noexcept;
     void processChannels (const double* in0, const double* in1, double* out0, double* out1, int numSamples) noexcept;
 
     //==============================================================================
     MIIRFilter left, right;
+
+    // the inputs of the design the sections hold, so that a redesign with nothing changed
+    // (a steering value that stayed put) costs only the comparison
+    DesignInputs designedFrom {};
+    bool hasDesigned = false;
 
     JUCE_LEAK_DETECTOR (MFilter)
 };
