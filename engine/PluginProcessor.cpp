@@ -361,7 +361,7 @@ void PluginProcessor::allocateBlockBuffers()
     const auto mainChannels = juce::jmax (2, (int) spec.numChannels);
     const auto hostChannels = juce::jmax (4, getTotalNumInputChannels(), getTotalNumOutputChannels());
 
-    for (auto* buffer : { &blockBuffer, &sideChainBuffer, &widenedSideChain, &dryBuffer, &workBuffer, &bandDetectorInput })
+    for (auto* buffer : { &sideChainBuffer, &widenedSideChain, &dryBuffer, &workBuffer, &bandDetectorInput })
     {
         buffer->setSize (mainChannels, samples);
         buffer->clear();
@@ -499,57 +499,57 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
     const auto oversamplingOn = oversampling.load() != 0.0f;
     const auto preparedChannels = (int) spec.numChannels;
 
-    blockBuffer.setSize (m, n, false, false, true);
-
-    for (int c = 0; c < m; ++c)
-        blockBuffer.copyFrom (c, 0, buffer, c, 0, n);
+    // the main channels are processed where they arrived; up to 32 channels this refers to them
+    // without allocating
+    juce::AudioBuffer<double> main (buffer.getArrayOfWritePointers(), m, n);
 
     subProcessor.applyPendingSettings();
-    selectSideChain (buffer, m);
+    selectSideChain (buffer, main);
     inputGainSideChain->process (sideChainBuffer);
 
-    dryBuffer.makeCopyOf (blockBuffer, true);
+    dryBuffer.makeCopyOf (main, true);
 
     if (oversamplingOn)
         subProcessor.getOversampler().delayLines[0]->process (dryBuffer);
 
-    meters.measureInputLeft (blockBuffer, getMainBusNumInputChannels());
-    meters.measureInputRight (blockBuffer, getMainBusNumInputChannels());
-    meters.holdInputRms (blockBuffer, preparedChannels);
+    meters.measureInputLeft (main, getMainBusNumInputChannels());
+    meters.measureInputRight (main, getMainBusNumInputChannels());
+    meters.holdInputRms (main, preparedChannels);
 
-    processCore (blockBuffer);
+    processCore (main);
 
-    meters.measureOutputLeft (blockBuffer, getMainBusNumInputChannels());
-    meters.measureOutputRight (blockBuffer, getMainBusNumInputChannels());
-    meters.holdOutputRms (blockBuffer, preparedChannels);
+    meters.measureOutputLeft (main, getMainBusNumInputChannels());
+    meters.measureOutputRight (main, getMainBusNumInputChannels());
+    meters.holdOutputRms (main, preparedChannels);
     meters.pushRmsLevels();
 
     if (bypass.load() != 0.0f)
-        blockBuffer.makeCopyOf (dryBuffer, true);
+        for (int c = 0; c < m; ++c)
+            main.copyFrom (c, 0, dryBuffer, c, 0, n);
 
-    if (blockBuffer.hasBeenCleared())
+    // the chain works in place and never resizes the block
+    jassert (m == 0 || main.getReadPointer (0) == buffer.getReadPointer (0));
+
+    if (main.hasBeenCleared())
     {
         buffer.clear();
         return;
     }
 
-    // the main channels are written whole; only the others are cleared
-    for (int c = 0; c < m; ++c)
-        buffer.copyFrom (c, 0, blockBuffer, c, 0, n);
-
     for (int c = m; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, n);
 }
 
-void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, int m) noexcept
+void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main) noexcept
 {
+    const auto m = main.getNumChannels();
     const auto n = buffer.getNumSamples();
     const auto sideChainChannels = getBusCount (true) >= 2 ? getChannelCountOfBus (true, 1) : 0;
 
     if (sideChainChannels <= 0 || sideChain.load() == 0.0f)
     {
         // the compressor listens to its own input
-        sideChainBuffer.makeCopyOf (blockBuffer, true);
+        sideChainBuffer.makeCopyOf (main, true);
         return;
     }
 
@@ -567,9 +567,9 @@ void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, 
             sideChainBuffer.clear (i, 0, n);
     }
 
-    if (sideChainBuffer.getNumChannels() == 1 && blockBuffer.getNumChannels() >= 2)
+    if (sideChainBuffer.getNumChannels() == 1 && main.getNumChannels() >= 2)
     {
-        widenedSideChain.setSize (blockBuffer.getNumChannels(), n, false, false, true);
+        widenedSideChain.setSize (main.getNumChannels(), n, false, false, true);
 
         for (int c = 0; c < widenedSideChain.getNumChannels(); ++c)
             widenedSideChain.copyFrom (c, 0, sideChainBuffer, 0, 0, n);

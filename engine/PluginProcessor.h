@@ -197,13 +197,13 @@ private:
     */
     void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
 
-    /** The processing chain proper, in place on the block buffer. Audio thread. */
+    /** The processing chain proper, in place on the block's main channels. Audio thread. */
     void processCore (juce::AudioBuffer<double>& block) noexcept;
 
     /** Fills the side-chain buffer for a block: the side-chain bus when it is switched on and
         present, else the main input. Audio thread.
     */
-    void selectSideChain (const juce::AudioBuffer<double>& buffer, int mainChannels) noexcept;
+    void selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main) noexcept;
 
     /** Runs the oversampler's first latency delay line over the main channels, so that a
         bypassed signal lines up with a processed one. Audio thread.
@@ -223,7 +223,7 @@ private:
     void forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, Process&& process) noexcept;
 
     // block buffers, sized in prepareToPlay so that no block allocates
-    juce::AudioBuffer<double> blockBuffer, widenedSideChain, bandDetectorInput, hostCopy;
+    juce::AudioBuffer<double> widenedSideChain, bandDetectorInput, hostCopy;
 
     // the channels hostCopy was sized for; its own count follows the last host block
     int hostCopyCapacity = 0;
