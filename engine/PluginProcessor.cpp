@@ -583,7 +583,6 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
     workBuffer.makeCopyOf (block, true);
     inputGainMain->process (workBuffer);
 
-    bandDetectorInput.makeCopyOf (workBuffer, true);
     bandStage.process (workBuffer, bandDetectorInput);
 
     // the dry signal for the mixer waits as long as the oversampled wet one
@@ -596,8 +595,7 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
     if (spec.sampleRate > 48000.0)
         outputLowPass.process (workBuffer);
 
-    dryWet->getWetBuffer().makeCopyOf (workBuffer, true);
-    dryWet->process (block);
+    dryWet->process (block, workBuffer);
 
     if (phaseFlip.load() != 0.0f)
     {

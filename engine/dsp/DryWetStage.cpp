@@ -42,21 +42,26 @@ void DryWetStage::applyPendingWetProportion() noexcept
 
 void DryWetStage::process (juce::AudioBuffer<double>& dryInOut) noexcept
 {
+    process (dryInOut, wetBuffer);
+}
+
+void DryWetStage::process (juce::AudioBuffer<double>& dryInOut, juce::AudioBuffer<double>& wet) noexcept
+{
     dryInOut.setNotClear();
-    wetBuffer.setNotClear();
+    wet.setNotClear();
     applyPendingWetProportion();
 
     // the mixer holds dry samples for the prepared channels only; more would be written past them
     jassert ((juce::uint32) dryInOut.getNumChannels() <= preparedChannels
-             && (juce::uint32) wetBuffer.getNumChannels() <= preparedChannels);
+             && (juce::uint32) wet.getNumChannels() <= preparedChannels);
     const auto dryChannels = juce::jmin ((size_t) dryInOut.getNumChannels(), (size_t) preparedChannels);
-    const auto wetChannels = juce::jmin ((size_t) wetBuffer.getNumChannels(), (size_t) preparedChannels);
+    const auto wetChannels = juce::jmin ((size_t) wet.getNumChannels(), (size_t) preparedChannels);
 
     // All wet with the gains settled: the mix is the wet signal itself (wet · 1 + dry · 0), and
     // the mixer keeps no history of its dry input to miss, as it has no wet latency.
     if (appliedWetProportion == 1.0 && samplesSinceChange >= rampLength)
     {
-        dryInOut.makeCopyOf (wetBuffer, true);
+        dryInOut.makeCopyOf (wet, true);
         return;
     }
 
@@ -64,7 +69,7 @@ void DryWetStage::process (juce::AudioBuffer<double>& dryInOut) noexcept
 
     const juce::dsp::AudioBlock<const double> dry (dryInOut.getArrayOfReadPointers(), dryChannels, (size_t) dryInOut.getNumSamples());
     mixer.pushDrySamples (dry);
-    mixer.mixWetSamples (juce::dsp::AudioBlock<double> (wetBuffer.getArrayOfWritePointers(), wetChannels, (size_t) wetBuffer.getNumSamples()));
+    mixer.mixWetSamples (juce::dsp::AudioBlock<double> (wet.getArrayOfWritePointers(), wetChannels, (size_t) wet.getNumSamples()));
 
-    dryInOut.makeCopyOf (wetBuffer, true);
+    dryInOut.makeCopyOf (wet, true);
 }

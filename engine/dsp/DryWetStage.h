@@ -43,6 +43,11 @@ public:
     */
     void process (juce::AudioBuffer<double>& dryInOut) noexcept;
 
+    /** The same with the caller's own wet signal, which is mixed in place (and so spoilt), saving
+        the copy into the wet buffer. Audio thread, noexcept.
+    */
+    void process (juce::AudioBuffer<double>& dryInOut, juce::AudioBuffer<double>& wet) noexcept;
+
 private:
     //==============================================================================
     void applyPendingWetProportion() noexcept;

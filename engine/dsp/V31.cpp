@@ -119,10 +119,13 @@ void V31::process (juce::AudioBuffer<double>& io, juce::AudioBuffer<double>& det
 {
     applyPendingSettings();
 
+    // the detector filters read the block before the bell changes it, so no copy is needed
+    detector.setSize (io.getNumChannels(), io.getNumSamples(), false, false, true);
+    MFilter::processInto (detectorLowPass, detectorHighPass, juce::dsp::AudioBlock<double> (io), juce::dsp::AudioBlock<double> (detector));
+
     // the bell runs with the gains found at the end of the previous block
     bandFilter.process (io);
 
-    MFilter::process (detectorLowPass, detectorHighPass, juce::dsp::AudioBlock<double> (detector));
     analyse (detector);
 
     steerBell();

@@ -61,9 +61,9 @@ public:
     float getParameter (int index) const noexcept;
 
     //==============================================================================
-    /** Runs the bell over `io` in place and analyses `detector`, the caller's copy of `io` made
-        just before the call, which the stage filters and leaves spoilt. Blocks of any length.
-        Audio thread, noexcept.
+    /** Runs the bell over `io` in place and analyses the block as it came in. `detector` is the
+        caller's scratch buffer, prepared with at least io's channels and length so that it never
+        allocates; its contents are overwritten. Blocks of any length. Audio thread, noexcept.
     */
     void process (juce::AudioBuffer<double>& io, juce::AudioBuffer<double>& detector) noexcept;
 
