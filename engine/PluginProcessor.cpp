@@ -432,15 +432,21 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
     if (buffer.getNumSamples() == 0)
         return;
 
-    forEachPreparedChunk (buffer, [this] (juce::AudioBuffer<double>& piece)
-                          { processAudio (piece); });
+    const auto listens = listensToSideChainBus();
+    forEachPreparedChunk (buffer, [this, listens] (juce::AudioBuffer<double>& piece)
+                          { processAudio (piece, listens); });
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
-                                   { processAudio (piece); });
+    const auto listens = listensToSideChainBus();
+    const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
+
+    // the side-chain channels are read only when the compressor listens to them, and processing
+    // leaves every channel past the main ones silent
+    forEachChunkInDoublePrecision (buffer, listens ? buffer.getNumChannels() : mainChannels, mainChannels, [this, listens] (juce::AudioBuffer<double>& piece)
+                                   { processAudio (piece, listens); });
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
@@ -456,29 +462,34 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     const juce::ScopedNoDenormals noDenormals;
 
     if (oversampling.load() != 0.0f)
-        forEachChunkInDoublePrecision (buffer, [this] (juce::AudioBuffer<double>& piece)
+        forEachChunkInDoublePrecision (buffer, buffer.getNumChannels(), buffer.getNumChannels(), [this] (juce::AudioBuffer<double>& piece)
                                        { delayLikeTheProcessedSignal (piece); });
 }
 
 template <typename Process>
-void PluginProcessor::forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, Process&& process) noexcept
+void PluginProcessor::forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, int channelsRead, int channelsWritten, Process&& process) noexcept
 {
     const auto total = buffer.getNumSamples();
     const auto chunk = juce::jmax (1, (int) spec.maximumBlockSize);
     const auto channels = juce::jmin (buffer.getNumChannels(), hostCopyCapacity);
+    const auto read = juce::jmin (channelsRead, channels);
+    const auto written = juce::jmin (channelsWritten, channels);
 
     for (int start = 0; start < total; start += chunk)
     {
         const auto length = juce::jmin (chunk, total - start);
         hostCopy.setSize (channels, length, false, false, true);
 
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < read; ++c)
             convertToDouble (buffer.getReadPointer (c, start), hostCopy.getWritePointer (c), length);
 
         process (hostCopy);
 
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < written; ++c)
             convertToFloat (hostCopy.getReadPointer (c), buffer.getWritePointer (c, start), length);
+
+        for (int c = written; c < channels; ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c, start), length);
     }
 }
 
@@ -492,7 +503,13 @@ void PluginProcessor::delayLikeTheProcessedSignal (juce::AudioBuffer<double>& bu
     subProcessor.getOversampler().delayLines[0]->process (main);
 }
 
-void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
+bool PluginProcessor::listensToSideChainBus() const noexcept
+{
+    const auto sideChainChannels = getBusCount (true) >= 2 ? getChannelCountOfBus (true, 1) : 0;
+    return sideChainChannels > 0 && sideChain.load() != 0.0f;
+}
+
+void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer, bool listensToSideChain) noexcept
 {
     const auto m = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
@@ -504,7 +521,7 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
     juce::AudioBuffer<double> main (buffer.getArrayOfWritePointers(), m, n);
 
     subProcessor.applyPendingSettings();
-    selectSideChain (buffer, main);
+    selectSideChain (buffer, main, listensToSideChain);
     inputGainSideChain->process (sideChainBuffer);
 
     dryBuffer.makeCopyOf (main, true);
@@ -540,13 +557,12 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         buffer.clear (c, 0, n);
 }
 
-void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main) noexcept
+void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main, bool listensToSideChain) noexcept
 {
     const auto m = main.getNumChannels();
     const auto n = buffer.getNumSamples();
-    const auto sideChainChannels = getBusCount (true) >= 2 ? getChannelCountOfBus (true, 1) : 0;
 
-    if (sideChainChannels <= 0 || sideChain.load() == 0.0f)
+    if (! listensToSideChain)
     {
         // the compressor listens to its own input
         sideChainBuffer.makeCopyOf (main, true);
@@ -556,7 +572,7 @@ void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, 
     if (! sideChainBuffer.hasBeenCleared())
         sideChainBuffer.clear();
 
-    const auto k = sideChainChannels > m ? m : 1;
+    const auto k = getChannelCountOfBus (true, 1) > m ? m : 1;
     sideChainBuffer.setSize (k, n, false, false, true);
 
     for (int i = 0; i < k; ++i)

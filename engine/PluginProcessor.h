@@ -195,7 +195,12 @@ private:
     /** One host block of at most the prepared size: buses, side chain, dry copy, meters and
         bypass around processCore. Audio thread.
     */
-    void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
+    void processAudio (juce::AudioBuffer<double>& buffer, bool listensToSideChain) noexcept;
+
+    /** True when the side-chain bus is present with channels and SC SW is on: the compressor then
+        listens to that bus instead of the main input. Read once per host block. Audio thread.
+    */
+    bool listensToSideChainBus() const noexcept;
 
     /** The processing chain proper, in place on the block's main channels. Audio thread. */
     void processCore (juce::AudioBuffer<double>& block) noexcept;
@@ -203,7 +208,7 @@ private:
     /** Fills the side-chain buffer for a block: the side-chain bus when it is switched on and
         present, else the main input. Audio thread.
     */
-    void selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main) noexcept;
+    void selectSideChain (const juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& main, bool listensToSideChain) noexcept;
 
     /** Runs the oversampler's first latency delay line over the main channels, so that a
         bypassed signal lines up with a processed one. Audio thread.
@@ -216,11 +221,12 @@ private:
     template <typename Process>
     void forEachPreparedChunk (juce::AudioBuffer<double>& buffer, Process&& process) noexcept;
 
-    /** The same for a single-precision host block: each piece is converted to double, processed
-        and written back. Audio thread.
+    /** The same for a single-precision host block: the first channelsRead channels of each
+        piece are converted to double, the piece is processed, its first channelsWritten channels
+        are written back and the others cleared. Audio thread.
     */
     template <typename Process>
-    void forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, Process&& process) noexcept;
+    void forEachChunkInDoublePrecision (juce::AudioBuffer<float>& buffer, int channelsRead, int channelsWritten, Process&& process) noexcept;
 
     // block buffers, sized in prepareToPlay so that no block allocates
     juce::AudioBuffer<double> widenedSideChain, bandDetectorInput, hostCopy;
