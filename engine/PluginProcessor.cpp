@@ -511,7 +511,8 @@ bool PluginProcessor::listensToSideChainBus() const noexcept
 
 void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer, bool listensToSideChain) noexcept
 {
-    const auto m = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
+    const auto mainInputs = getMainBusNumInputChannels();
+    const auto m = juce::jmin (mainInputs, buffer.getNumChannels());
     const auto n = buffer.getNumSamples();
     const auto oversamplingOn = oversampling.load() != 0.0f;
     const auto preparedChannels = (int) spec.numChannels;
@@ -529,14 +530,14 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer, bool list
     if (oversamplingOn)
         subProcessor.getOversampler().delayLines[0]->process (dryBuffer);
 
-    meters.measureInputLeft (main, getMainBusNumInputChannels());
-    meters.measureInputRight (main, getMainBusNumInputChannels());
+    meters.measureInputLeft (main, mainInputs);
+    meters.measureInputRight (main, mainInputs);
     meters.holdInputRms (main, preparedChannels);
 
     processCore (main);
 
-    meters.measureOutputLeft (main, getMainBusNumInputChannels());
-    meters.measureOutputRight (main, getMainBusNumInputChannels());
+    meters.measureOutputLeft (main, mainInputs);
+    meters.measureOutputRight (main, mainInputs);
     meters.holdOutputRms (main, preparedChannels);
     meters.pushRmsLevels();
 
