@@ -2,6 +2,8 @@
 
 #include "engine/dsp/SimdDispatch.h"
 
+#include <limits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,6 +42,9 @@ struct Lanes
 
 /** The last M samples of one input stream, oldest first, without shifting: a ring written
     twice (at i and i + M), so that the window always lies side by side in memory.
+
+    The designs give an even M, and a cleared ring starts as if its last slot had just been
+    written: pairs pushed from there never straddle the wrap, so even blocks never step alone.
 */
 class History
 {
@@ -48,17 +53,26 @@ public:
     {
         size = length;
         values.assign (2 * length, Lanes::zero());
-        newest = 0;
+        newest = size - 1;
     }
 
     void clear() noexcept
     {
         std::fill (values.begin(), values.end(), Lanes::zero());
-        newest = 0;
+        newest = size - 1;
     }
 
-    /** True when pushTwo can add the next two samples without wrapping between them. */
-    bool canPushTwo() const noexcept { return newest + 2 != size; }
+    /** How many pairs pushTwo can add in a row before one would wrap between its two samples. */
+    size_t pairsBeforeWrap() const noexcept
+    {
+        const auto slotsLeft = size - 1 - newest;
+
+        if (slotsLeft % 2 != 0)
+            return slotsLeft / 2;
+
+        // the pair that fills the last slot wraps cleanly, and an even ring stays in step
+        return size % 2 == 0 ? std::numeric_limits<size_t>::max() : slotsLeft / 2 + 1;
+    }
 
     /** Adds two samples and returns the first one's window, followed in memory by the second
         sample, so that both windows can be read as one. The second sample's other copy would
@@ -267,7 +281,8 @@ private:
 
 #if MARVOLT_AVX2_AVAILABLE
     // Two input samples (up) or two output samples (down) per step, both channels of both in
-    // one four-double register; where the history ring wraps between the two, one step alone.
+    // one four-double register; where the history ring would wrap between the two, one step
+    // alone (after an odd block only), and so does an odd last sample.
     MARVOLT_TARGET_AVX2 void processUpTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
     {
         auto* out0 = output.getWritePointer (0);
@@ -276,24 +291,26 @@ private:
         const auto centreTap = _mm256_set1_pd (up.centreTapValue);
         size_t i = 0;
 
-        while (i < n)
+        while (n - i >= 2)
         {
-            if (i + 1 == n || ! upHistory.canPushTwo())
+            for (auto pairs = juce::jmin ((n - i) / 2, upHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
             {
-                upOne (in0, in1, i++);
-                continue;
+                const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
+                const auto even = up.convolveTwo (window);
+                const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
+                upHistory.finishPushTwo();
+
+                // {even, odd} of the first sample, then of the second, for each channel
+                _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
+                _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
             }
 
-            const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
-            const auto even = up.convolveTwo (window);
-            const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
-            upHistory.finishPushTwo();
-
-            // {even, odd} of the first sample, then of the second, for each channel
-            _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
-            _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
-            i += 2;
+            if (n - i >= 2)
+                upOne (in0, in1, i++);
         }
+
+        if (i < n)
+            upOne (in0, in1, i);
     }
 
     MARVOLT_TARGET_AVX2 void processDownTwoAtATime (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
@@ -301,33 +318,35 @@ private:
         const auto centreTap = _mm256_set1_pd (down.centreTapValue);
         size_t i = 0;
 
-        while (i < n)
+        while (n - i >= 2)
         {
-            if (i + 1 == n || ! downHistory.canPushTwo())
+            for (auto pairs = juce::jmin ((n - i) / 2, downHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
             {
-                downOne (in0, in1, out0, out1, i++);
-                continue;
+                const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
+                const auto sum = down.convolveTwo (window);
+                downHistory.finishPushTwo();
+
+                auto& firstDelayed = centreDelay[centreDelayPosition];
+                advanceCentreDelay();
+                auto& secondDelayed = centreDelay[centreDelayPosition];
+                advanceCentreDelay();
+
+                const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
+                firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+                secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
+
+                const auto first = _mm256_castpd256_pd128 (y);
+                const auto second = _mm256_extractf128_pd (y, 1);
+                _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
+                _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
             }
 
-            const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
-            const auto sum = down.convolveTwo (window);
-            downHistory.finishPushTwo();
-
-            auto& firstDelayed = centreDelay[centreDelayPosition];
-            advanceCentreDelay();
-            auto& secondDelayed = centreDelay[centreDelayPosition];
-            advanceCentreDelay();
-
-            const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
-            firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
-            secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
-
-            const auto first = _mm256_castpd256_pd128 (y);
-            const auto second = _mm256_extractf128_pd (y, 1);
-            _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
-            _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
-            i += 2;
+            if (n - i >= 2)
+                downOne (in0, in1, out0, out1, i++);
         }
+
+        if (i < n)
+            downOne (in0, in1, out0, out1, i);
     }
 #endif
 };
