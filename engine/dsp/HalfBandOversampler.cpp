@@ -216,14 +216,6 @@ struct HalfBandOversampler::Stage
     /** n samples of in0/in1 to 2n samples of the output buffer. */
     void processUp (const double* in0, const double* in1, size_t n) noexcept
     {
-#if MARVOLT_AVX2_AVAILABLE
-        if (SimdDispatch::useAvx2())
-        {
-            processUpTwoAtATime (in0, in1, n);
-            return;
-        }
-#endif
-
         for (size_t i = 0; i < n; ++i)
             upOne (in0, in1, i);
     }
@@ -231,19 +223,10 @@ struct HalfBandOversampler::Stage
     /** 2n samples of in0/in1 to n samples of out0/out1. */
     void processDown (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
     {
-#if MARVOLT_AVX2_AVAILABLE
-        if (SimdDispatch::useAvx2())
-        {
-            processDownTwoAtATime (in0, in1, out0, out1, n);
-            return;
-        }
-#endif
-
         for (size_t i = 0; i < n; ++i)
             downOne (in0, in1, out0, out1, i);
     }
 
-private:
     // The branch of the even outputs is the symmetric sum; the odd outputs are the centre tap
     // times a delayed input.
     void upOne (const double* in0, const double* in1, size_t i) noexcept
@@ -385,12 +368,38 @@ void HalfBandOversampler::reset() noexcept
 juce::dsp::AudioBlock<double> HalfBandOversampler::processUp (const juce::dsp::AudioBlock<const double>& input) noexcept
 {
     numChannelsUp = juce::jlimit ((size_t) 1, (size_t) 2, input.getNumChannels());
-    auto n = input.getNumSamples();
+    const auto n = input.getNumSamples();
 
     // a single channel runs in both lanes; the second lane's result is not used
     const double* in0 = input.getChannelPointer (0);
     const double* in1 = input.getNumChannels() > 1 ? input.getChannelPointer (1) : in0;
 
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        upTwoAtATime (in0, in1, n);
+    else
+#endif
+        upOneAtATime (in0, in1, n);
+
+    return juce::dsp::AudioBlock<double> (stages.back()->output).getSubsetChannelBlock (0, numChannelsUp).getSubBlock (0, n << stages.size());
+}
+
+void HalfBandOversampler::processDown (const juce::dsp::AudioBlock<double>& output) noexcept
+{
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+    {
+        downTwoAtATime (output);
+        return;
+    }
+#endif
+
+    downOneAtATime (output);
+}
+
+//==============================================================================
+void HalfBandOversampler::upOneAtATime (const double* in0, const double* in1, size_t n) noexcept
+{
     for (auto& stage : stages)
     {
         jassert ((int) (2 * n) <= stage->output.getNumSamples());
@@ -399,34 +408,55 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processUp (const juce::dsp::A
         in1 = stage->output.getReadPointer (1);
         n *= 2;
     }
-
-    return juce::dsp::AudioBlock<double> (stages.back()->output).getSubsetChannelBlock (0, numChannelsUp).getSubBlock (0, n);
 }
 
-void HalfBandOversampler::processDown (const juce::dsp::AudioBlock<double>& output) noexcept
+void HalfBandOversampler::downOneAtATime (const juce::dsp::AudioBlock<double>& output) noexcept
 {
-    const auto n = output.getNumSamples();
-
     for (auto s = stages.size(); s-- > 0;)
     {
         auto& stage = *stages[s];
-        const auto numOut = n << s;
-        const auto* in0 = stage.output.getReadPointer (0);
-        const auto* in1 = stage.output.getReadPointer (1);
-
-        if (s > 0)
-        {
-            auto& below = stages[s - 1]->output;
-            stage.processDown (in0, in1, below.getWritePointer (0), below.getWritePointer (1), numOut);
-        }
-        else if (output.getNumChannels() > 1)
-        {
-            stage.processDown (in0, in1, output.getChannelPointer (0), output.getChannelPointer (1), numOut);
-        }
-        else
-        {
-            // one channel: the second lane lands in the spare channel
-            stage.processDown (in0, in1, output.getChannelPointer (0), stage.output.getWritePointer (2), numOut);
-        }
+        const auto target = downTarget (s, output);
+        stage.processDown (stage.output.getReadPointer (0), stage.output.getReadPointer (1), target.first, target.second, output.getNumSamples() << s);
     }
+}
+
+#if MARVOLT_AVX2_AVAILABLE
+// The same walks through the stages, compiled for AVX2 so that each stage's loop joins them
+// rather than being called once per stage.
+MARVOLT_TARGET_AVX2 void HalfBandOversampler::upTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
+{
+    for (auto& stage : stages)
+    {
+        jassert ((int) (2 * n) <= stage->output.getNumSamples());
+        stage->processUpTwoAtATime (in0, in1, n);
+        in0 = stage->output.getReadPointer (0);
+        in1 = stage->output.getReadPointer (1);
+        n *= 2;
+    }
+}
+
+MARVOLT_TARGET_AVX2 void HalfBandOversampler::downTwoAtATime (const juce::dsp::AudioBlock<double>& output) noexcept
+{
+    for (auto s = stages.size(); s-- > 0;)
+    {
+        auto& stage = *stages[s];
+        const auto target = downTarget (s, output);
+        stage.processDownTwoAtATime (stage.output.getReadPointer (0), stage.output.getReadPointer (1), target.first, target.second, output.getNumSamples() << s);
+    }
+}
+#endif
+
+std::pair<double*, double*> HalfBandOversampler::downTarget (size_t stageIndex, const juce::dsp::AudioBlock<double>& output) noexcept
+{
+    if (stageIndex > 0)
+    {
+        auto& below = stages[stageIndex - 1]->output;
+        return { below.getWritePointer (0), below.getWritePointer (1) };
+    }
+
+    if (output.getNumChannels() > 1)
+        return { output.getChannelPointer (0), output.getChannelPointer (1) };
+
+    // one channel: the second lane lands in the spare channel
+    return { output.getChannelPointer (0), stages[0]->output.getWritePointer (2) };
 }
