@@ -41,10 +41,13 @@ struct Lanes
 };
 
 /** The last M samples of one input stream, oldest first, without shifting: a ring written
-    twice (at i and i + M), so that the window always lies side by side in memory.
+    twice (at i and i + M), so that the window always lies side by side in memory. One slot
+    more at 2M holds the second of two samples pushed across the wrap, so that its window too
+    follows the first one's.
 
     The designs give an even M, and a cleared ring starts as if its last slot had just been
-    written: pairs pushed from there never straddle the wrap, so even blocks never step alone.
+    written: pairs pushed from there never straddle the wrap. After an odd block they do, once
+    per M samples.
 */
 class History
 {
@@ -52,7 +55,7 @@ public:
     void resize (size_t length)
     {
         size = length;
-        values.assign (2 * length, Lanes::zero());
+        values.assign (2 * length + 1, Lanes::zero());
         newest = size - 1;
     }
 
@@ -62,7 +65,9 @@ public:
         newest = size - 1;
     }
 
-    /** How many pairs pushTwo can add in a row before one would wrap between its two samples. */
+    /** How many pairs can be pushed in a row before one wraps between its two samples, which
+        finishPushTwo<true> then completes.
+    */
     size_t pairsBeforeWrap() const noexcept
     {
         const auto slotsLeft = size - 1 - newest;
@@ -77,7 +82,7 @@ public:
     /** Adds two samples and returns the first one's window, followed in memory by the second
         sample, so that both windows can be read as one. The second sample's other copy would
         overwrite the first window's oldest sample: finishPushTwo writes it once the windows
-        have been read.
+        have been read (acrossWrap: the second sample went past the ring's end, to slot 0).
     */
     const Lanes* pushTwo (Lanes first, Lanes second) noexcept
     {
@@ -87,7 +92,15 @@ public:
         return window;
     }
 
-    void finishPushTwo() noexcept { values[newest] = values[newest + size]; }
+    template <bool acrossWrap>
+    void finishPushTwo() noexcept
+    {
+        values[newest] = values[newest + size];
+
+        // the second sample's slot is 0, whose lower copy no window reaches
+        if constexpr (acrossWrap)
+            newest = 0;
+    }
 
     /** Adds a sample and returns the window: [0] the oldest, [M - 1] this one. */
     const Lanes* push (Lanes x) noexcept
@@ -264,32 +277,25 @@ struct HalfBandOversampler::Stage
 
 #if MARVOLT_AVX2_AVAILABLE
     // Two input samples (up) or two output samples (down) per step, both channels of both in
-    // one four-double register; where the history ring would wrap between the two, one step
-    // alone (after an odd block only), and so does an odd last sample.
+    // one four-double register; the pair that wraps the history ring is found once per run of
+    // pairs, not tested for at each. An odd last sample steps alone.
     MARVOLT_TARGET_AVX2 void processUpTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
     {
         auto* out0 = output.getWritePointer (0);
         auto* out1 = output.getWritePointer (1);
-        const auto two = Lanes::all (2.0);
         const auto centreTap = _mm256_set1_pd (up.centreTapValue);
         size_t i = 0;
 
         while (n - i >= 2)
         {
             for (auto pairs = juce::jmin ((n - i) / 2, upHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
-            {
-                const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
-                const auto even = up.convolveTwo (window);
-                const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
-                upHistory.finishPushTwo();
-
-                // {even, odd} of the first sample, then of the second, for each channel
-                _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
-                _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
-            }
+                upTwo<false> (in0, in1, out0, out1, i, centreTap);
 
             if (n - i >= 2)
-                upOne (in0, in1, i++);
+            {
+                upTwo<true> (in0, in1, out0, out1, i, centreTap);
+                i += 2;
+            }
         }
 
         if (i < n)
@@ -304,32 +310,53 @@ struct HalfBandOversampler::Stage
         while (n - i >= 2)
         {
             for (auto pairs = juce::jmin ((n - i) / 2, downHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
-            {
-                const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
-                const auto sum = down.convolveTwo (window);
-                downHistory.finishPushTwo();
-
-                auto& firstDelayed = centreDelay[centreDelayPosition];
-                advanceCentreDelay();
-                auto& secondDelayed = centreDelay[centreDelayPosition];
-                advanceCentreDelay();
-
-                const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
-                firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
-                secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
-
-                const auto first = _mm256_castpd256_pd128 (y);
-                const auto second = _mm256_extractf128_pd (y, 1);
-                _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
-                _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
-            }
+                downTwo<false> (in0, in1, out0, out1, i, centreTap);
 
             if (n - i >= 2)
-                downOne (in0, in1, out0, out1, i++);
+            {
+                downTwo<true> (in0, in1, out0, out1, i, centreTap);
+                i += 2;
+            }
         }
 
         if (i < n)
             downOne (in0, in1, out0, out1, i);
+    }
+
+    template <bool acrossWrap>
+    MARVOLT_TARGET_AVX2 void upTwo (const double* in0, const double* in1, double* out0, double* out1, size_t i, __m256d centreTap) noexcept
+    {
+        const auto two = Lanes::all (2.0);
+        const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
+        const auto even = up.convolveTwo (window);
+        const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
+        upHistory.finishPushTwo<acrossWrap>();
+
+        // {even, odd} of the first sample, then of the second, for each channel
+        _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
+        _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
+    }
+
+    template <bool acrossWrap>
+    MARVOLT_TARGET_AVX2 void downTwo (const double* in0, const double* in1, double* out0, double* out1, size_t i, __m256d centreTap) noexcept
+    {
+        const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
+        const auto sum = down.convolveTwo (window);
+        downHistory.finishPushTwo<acrossWrap>();
+
+        auto& firstDelayed = centreDelay[centreDelayPosition];
+        advanceCentreDelay();
+        auto& secondDelayed = centreDelay[centreDelayPosition];
+        advanceCentreDelay();
+
+        const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
+        firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+        secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
+
+        const auto first = _mm256_castpd256_pd128 (y);
+        const auto second = _mm256_extractf128_pd (y, 1);
+        _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
+        _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
     }
 #endif
 };
