@@ -2,6 +2,8 @@
 
 #include "engine/dsp/SimdDispatch.h"
 
+#include <limits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,7 +41,13 @@ struct Lanes
 };
 
 /** The last M samples of one input stream, oldest first, without shifting: a ring written
-    twice (at i and i + M), so that the window always lies side by side in memory.
+    twice (at i and i + M), so that the window always lies side by side in memory. One slot
+    more at 2M holds the second of two samples pushed across the wrap, so that its window too
+    follows the first one's.
+
+    The designs give an even M, and a cleared ring starts as if its last slot had just been
+    written: pairs pushed from there never straddle the wrap. After an odd block they do, once
+    per M samples.
 */
 class History
 {
@@ -47,23 +55,34 @@ public:
     void resize (size_t length)
     {
         size = length;
-        values.assign (2 * length, Lanes::zero());
-        newest = 0;
+        values.assign (2 * length + 1, Lanes::zero());
+        newest = size - 1;
     }
 
     void clear() noexcept
     {
         std::fill (values.begin(), values.end(), Lanes::zero());
-        newest = 0;
+        newest = size - 1;
     }
 
-    /** True when pushTwo can add the next two samples without wrapping between them. */
-    bool canPushTwo() const noexcept { return newest + 2 != size; }
+    /** How many pairs can be pushed in a row before one wraps between its two samples, which
+        finishPushTwo<true> then completes.
+    */
+    size_t pairsBeforeWrap() const noexcept
+    {
+        const auto slotsLeft = size - 1 - newest;
+
+        if (slotsLeft % 2 != 0)
+            return slotsLeft / 2;
+
+        // the pair that fills the last slot wraps cleanly, and an even ring stays in step
+        return size % 2 == 0 ? std::numeric_limits<size_t>::max() : slotsLeft / 2 + 1;
+    }
 
     /** Adds two samples and returns the first one's window, followed in memory by the second
         sample, so that both windows can be read as one. The second sample's other copy would
         overwrite the first window's oldest sample: finishPushTwo writes it once the windows
-        have been read.
+        have been read (acrossWrap: the second sample went past the ring's end, to slot 0).
     */
     const Lanes* pushTwo (Lanes first, Lanes second) noexcept
     {
@@ -73,7 +92,15 @@ public:
         return window;
     }
 
-    void finishPushTwo() noexcept { values[newest] = values[newest + size]; }
+    template <bool acrossWrap>
+    void finishPushTwo() noexcept
+    {
+        values[newest] = values[newest + size];
+
+        // the second sample's slot is 0, whose lower copy no window reaches
+        if constexpr (acrossWrap)
+            newest = 0;
+    }
 
     /** Adds a sample and returns the window: [0] the oldest, [M - 1] this one. */
     const Lanes* push (Lanes x) noexcept
@@ -202,14 +229,6 @@ struct HalfBandOversampler::Stage
     /** n samples of in0/in1 to 2n samples of the output buffer. */
     void processUp (const double* in0, const double* in1, size_t n) noexcept
     {
-#if MARVOLT_AVX2_AVAILABLE
-        if (SimdDispatch::useAvx2())
-        {
-            processUpTwoAtATime (in0, in1, n);
-            return;
-        }
-#endif
-
         for (size_t i = 0; i < n; ++i)
             upOne (in0, in1, i);
     }
@@ -217,19 +236,10 @@ struct HalfBandOversampler::Stage
     /** 2n samples of in0/in1 to n samples of out0/out1. */
     void processDown (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
     {
-#if MARVOLT_AVX2_AVAILABLE
-        if (SimdDispatch::useAvx2())
-        {
-            processDownTwoAtATime (in0, in1, out0, out1, n);
-            return;
-        }
-#endif
-
         for (size_t i = 0; i < n; ++i)
             downOne (in0, in1, out0, out1, i);
     }
 
-private:
     // The branch of the even outputs is the symmetric sum; the odd outputs are the centre tap
     // times a delayed input.
     void upOne (const double* in0, const double* in1, size_t i) noexcept
@@ -267,33 +277,29 @@ private:
 
 #if MARVOLT_AVX2_AVAILABLE
     // Two input samples (up) or two output samples (down) per step, both channels of both in
-    // one four-double register; where the history ring wraps between the two, one step alone.
+    // one four-double register; the pair that wraps the history ring is found once per run of
+    // pairs, not tested for at each. An odd last sample steps alone.
     MARVOLT_TARGET_AVX2 void processUpTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
     {
         auto* out0 = output.getWritePointer (0);
         auto* out1 = output.getWritePointer (1);
-        const auto two = Lanes::all (2.0);
         const auto centreTap = _mm256_set1_pd (up.centreTapValue);
         size_t i = 0;
 
-        while (i < n)
+        while (n - i >= 2)
         {
-            if (i + 1 == n || ! upHistory.canPushTwo())
+            for (auto pairs = juce::jmin ((n - i) / 2, upHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
+                upTwo<false> (in0, in1, out0, out1, i, centreTap);
+
+            if (n - i >= 2)
             {
-                upOne (in0, in1, i++);
-                continue;
+                upTwo<true> (in0, in1, out0, out1, i, centreTap);
+                i += 2;
             }
-
-            const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
-            const auto even = up.convolveTwo (window);
-            const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
-            upHistory.finishPushTwo();
-
-            // {even, odd} of the first sample, then of the second, for each channel
-            _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
-            _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
-            i += 2;
         }
+
+        if (i < n)
+            upOne (in0, in1, i);
     }
 
     MARVOLT_TARGET_AVX2 void processDownTwoAtATime (const double* in0, const double* in1, double* out0, double* out1, size_t n) noexcept
@@ -301,33 +307,56 @@ private:
         const auto centreTap = _mm256_set1_pd (down.centreTapValue);
         size_t i = 0;
 
-        while (i < n)
+        while (n - i >= 2)
         {
-            if (i + 1 == n || ! downHistory.canPushTwo())
+            for (auto pairs = juce::jmin ((n - i) / 2, downHistory.pairsBeforeWrap()); pairs > 0; --pairs, i += 2)
+                downTwo<false> (in0, in1, out0, out1, i, centreTap);
+
+            if (n - i >= 2)
             {
-                downOne (in0, in1, out0, out1, i++);
-                continue;
+                downTwo<true> (in0, in1, out0, out1, i, centreTap);
+                i += 2;
             }
-
-            const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
-            const auto sum = down.convolveTwo (window);
-            downHistory.finishPushTwo();
-
-            auto& firstDelayed = centreDelay[centreDelayPosition];
-            advanceCentreDelay();
-            auto& secondDelayed = centreDelay[centreDelayPosition];
-            advanceCentreDelay();
-
-            const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
-            firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
-            secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
-
-            const auto first = _mm256_castpd256_pd128 (y);
-            const auto second = _mm256_extractf128_pd (y, 1);
-            _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
-            _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
-            i += 2;
         }
+
+        if (i < n)
+            downOne (in0, in1, out0, out1, i);
+    }
+
+    template <bool acrossWrap>
+    MARVOLT_TARGET_AVX2 void upTwo (const double* in0, const double* in1, double* out0, double* out1, size_t i, __m256d centreTap) noexcept
+    {
+        const auto two = Lanes::all (2.0);
+        const auto* window = upHistory.pushTwo (two * Lanes::of (in0[i], in1[i]), two * Lanes::of (in0[i + 1], in1[i + 1]));
+        const auto even = up.convolveTwo (window);
+        const auto odd = _mm256_mul_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (window + up.centre)), centreTap);
+        upHistory.finishPushTwo<acrossWrap>();
+
+        // {even, odd} of the first sample, then of the second, for each channel
+        _mm256_storeu_pd (out0 + 2 * i, _mm256_unpacklo_pd (even, odd));
+        _mm256_storeu_pd (out1 + 2 * i, _mm256_unpackhi_pd (even, odd));
+    }
+
+    template <bool acrossWrap>
+    MARVOLT_TARGET_AVX2 void downTwo (const double* in0, const double* in1, double* out0, double* out1, size_t i, __m256d centreTap) noexcept
+    {
+        const auto* window = downHistory.pushTwo (Lanes::of (in0[2 * i], in1[2 * i]), Lanes::of (in0[2 * i + 2], in1[2 * i + 2]));
+        const auto sum = down.convolveTwo (window);
+        downHistory.finishPushTwo<acrossWrap>();
+
+        auto& firstDelayed = centreDelay[centreDelayPosition];
+        advanceCentreDelay();
+        auto& secondDelayed = centreDelay[centreDelayPosition];
+        advanceCentreDelay();
+
+        const auto y = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_set_m128d (secondDelayed.v, firstDelayed.v), centreTap));
+        firstDelayed = Lanes::of (in0[2 * i + 1], in1[2 * i + 1]);
+        secondDelayed = Lanes::of (in0[2 * i + 3], in1[2 * i + 3]);
+
+        const auto first = _mm256_castpd256_pd128 (y);
+        const auto second = _mm256_extractf128_pd (y, 1);
+        _mm_storeu_pd (out0 + i, _mm_unpacklo_pd (first, second));
+        _mm_storeu_pd (out1 + i, _mm_unpackhi_pd (first, second));
     }
 #endif
 };
@@ -366,12 +395,38 @@ void HalfBandOversampler::reset() noexcept
 juce::dsp::AudioBlock<double> HalfBandOversampler::processUp (const juce::dsp::AudioBlock<const double>& input) noexcept
 {
     numChannelsUp = juce::jlimit ((size_t) 1, (size_t) 2, input.getNumChannels());
-    auto n = input.getNumSamples();
+    const auto n = input.getNumSamples();
 
     // a single channel runs in both lanes; the second lane's result is not used
     const double* in0 = input.getChannelPointer (0);
     const double* in1 = input.getNumChannels() > 1 ? input.getChannelPointer (1) : in0;
 
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        upTwoAtATime (in0, in1, n);
+    else
+#endif
+        upOneAtATime (in0, in1, n);
+
+    return juce::dsp::AudioBlock<double> (stages.back()->output).getSubsetChannelBlock (0, numChannelsUp).getSubBlock (0, n << stages.size());
+}
+
+void HalfBandOversampler::processDown (const juce::dsp::AudioBlock<double>& output) noexcept
+{
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+    {
+        downTwoAtATime (output);
+        return;
+    }
+#endif
+
+    downOneAtATime (output);
+}
+
+//==============================================================================
+void HalfBandOversampler::upOneAtATime (const double* in0, const double* in1, size_t n) noexcept
+{
     for (auto& stage : stages)
     {
         jassert ((int) (2 * n) <= stage->output.getNumSamples());
@@ -380,34 +435,55 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processUp (const juce::dsp::A
         in1 = stage->output.getReadPointer (1);
         n *= 2;
     }
-
-    return juce::dsp::AudioBlock<double> (stages.back()->output).getSubsetChannelBlock (0, numChannelsUp).getSubBlock (0, n);
 }
 
-void HalfBandOversampler::processDown (const juce::dsp::AudioBlock<double>& output) noexcept
+void HalfBandOversampler::downOneAtATime (const juce::dsp::AudioBlock<double>& output) noexcept
 {
-    const auto n = output.getNumSamples();
-
     for (auto s = stages.size(); s-- > 0;)
     {
         auto& stage = *stages[s];
-        const auto numOut = n << s;
-        const auto* in0 = stage.output.getReadPointer (0);
-        const auto* in1 = stage.output.getReadPointer (1);
-
-        if (s > 0)
-        {
-            auto& below = stages[s - 1]->output;
-            stage.processDown (in0, in1, below.getWritePointer (0), below.getWritePointer (1), numOut);
-        }
-        else if (output.getNumChannels() > 1)
-        {
-            stage.processDown (in0, in1, output.getChannelPointer (0), output.getChannelPointer (1), numOut);
-        }
-        else
-        {
-            // one channel: the second lane lands in the spare channel
-            stage.processDown (in0, in1, output.getChannelPointer (0), stage.output.getWritePointer (2), numOut);
-        }
+        const auto target = downTarget (s, output);
+        stage.processDown (stage.output.getReadPointer (0), stage.output.getReadPointer (1), target.first, target.second, output.getNumSamples() << s);
     }
+}
+
+#if MARVOLT_AVX2_AVAILABLE
+// The same walks through the stages, compiled for AVX2 so that each stage's loop joins them
+// rather than being called once per stage.
+MARVOLT_TARGET_AVX2 void HalfBandOversampler::upTwoAtATime (const double* in0, const double* in1, size_t n) noexcept
+{
+    for (auto& stage : stages)
+    {
+        jassert ((int) (2 * n) <= stage->output.getNumSamples());
+        stage->processUpTwoAtATime (in0, in1, n);
+        in0 = stage->output.getReadPointer (0);
+        in1 = stage->output.getReadPointer (1);
+        n *= 2;
+    }
+}
+
+MARVOLT_TARGET_AVX2 void HalfBandOversampler::downTwoAtATime (const juce::dsp::AudioBlock<double>& output) noexcept
+{
+    for (auto s = stages.size(); s-- > 0;)
+    {
+        auto& stage = *stages[s];
+        const auto target = downTarget (s, output);
+        stage.processDownTwoAtATime (stage.output.getReadPointer (0), stage.output.getReadPointer (1), target.first, target.second, output.getNumSamples() << s);
+    }
+}
+#endif
+
+std::pair<double*, double*> HalfBandOversampler::downTarget (size_t stageIndex, const juce::dsp::AudioBlock<double>& output) noexcept
+{
+    if (stageIndex > 0)
+    {
+        auto& below = stages[stageIndex - 1]->output;
+        return { below.getWritePointer (0), below.getWritePointer (1) };
+    }
+
+    if (output.getNumChannels() > 1)
+        return { output.getChannelPointer (0), output.getChannelPointer (1) };
+
+    // one channel: the second lane lands in the spare channel
+    return { output.getChannelPointer (0), stages[0]->output.getWritePointer (2) };
 }

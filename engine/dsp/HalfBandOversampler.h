@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <utility>
 #include <vector>
 
 /** A chain of 2× half-band FIR stages for up to two channels: the framework's equiripple
@@ -47,6 +48,16 @@ public:
 private:
     //==============================================================================
     struct Stage;
+
+    // every stage in turn, one sample or (AVX2) two samples a step
+    void upOneAtATime (const double* in0, const double* in1, size_t n) noexcept;
+    void downOneAtATime (const juce::dsp::AudioBlock<double>& output) noexcept;
+    void upTwoAtATime (const double* in0, const double* in1, size_t n) noexcept;
+    void downTwoAtATime (const juce::dsp::AudioBlock<double>& output) noexcept;
+
+    /** Where a stage's way down writes: the stage below, or the output. */
+    std::pair<double*, double*> downTarget (size_t stageIndex, const juce::dsp::AudioBlock<double>& output) noexcept;
+
     std::vector<std::unique_ptr<Stage>> stages;
     bool usable = true;
     size_t numChannelsUp = 2;

@@ -59,6 +59,12 @@ private:
 
     void allocate (int numChannels, int newCapacity);
 
+    // process per channel, or for both channels in one pass while they move together (the
+    // usual case, as the delays are set for both)
+    bool channelsInStep() const noexcept;
+    void processChannel (int channel, double* samples, int numSamples) noexcept;
+    void processChannelsInStep (double* samples0, double* samples1, int numSamples) noexcept;
+
     // circular steps without a division: positions stay in [0, capacity), and a delay is below
     // the capacity, so one subtraction or addition wraps
     int wrapDown (int position) const noexcept { return position == 0 ? capacity - 1 : position - 1; }

@@ -1,5 +1,11 @@
 #include "engine/dsp/MResampler.h"
 
+#include "engine/dsp/SimdDispatch.h"
+
+#if MARVOLT_AVX2_AVAILABLE
+#include <immintrin.h>
+#endif
+
 void MResampler::setRatio (float newRatio) noexcept
 {
     ratio = juce::jmax (1.0f, newRatio);
@@ -52,51 +58,77 @@ void MResampler::processUp (const juce::AudioBuffer<double>& in, juce::AudioBuff
         auto* destination = out.getWritePointer (channel);
 
         if (channel >= numChannels)
-        {
             juce::FloatVectorOperations::clear (destination, numUpSamples);
-            continue;
-        }
-
-        // a whole ratio holds every input sample for exactly `ratio` outputs, block after block,
-        // which is what the zero-order-hold interpolator gives: write them directly, in single
-        // precision as that path runs
-        const auto* source = in.getReadPointer (channel);
-
-        if ((float) wholeRatio == ratio)
-        {
-            if (wholeRatio == 2)
-            {
-                for (int i = 0; i < numUpSamples / 2; ++i)
-                    destination[2 * i] = destination[2 * i + 1] = (double) (float) source[i];
-
-                if ((numUpSamples & 1) != 0)
-                    destination[numUpSamples - 1] = (double) (float) source[numUpSamples / 2];
-
-                continue;
-            }
-
-            for (int i = 0, o = 0; o < numUpSamples; ++i)
-            {
-                const auto held = (double) (float) source[i];
-
-                for (int r = 0; r < wholeRatio && o < numUpSamples; ++r)
-                    destination[o++] = held;
-            }
-
-            continue;
-        }
-
-        auto* single = inputBuffer.getWritePointer (channel);
-        auto* up = upBuffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            single[i] = (float) source[i];
-
-        interpolators.getUnchecked (channel)->process ((double) inverseRatio, single, up, numUpSamples);
-
-        for (int i = 0; i < numUpSamples; ++i)
-            destination[i] = (double) up[i];
+        else if (wholeRatio == 2 && ratio == 2.0f)
+            holdTwice (in.getReadPointer (channel), destination, numUpSamples);
+        else if ((float) wholeRatio == ratio)
+            holdWholeRatio (in.getReadPointer (channel), destination, numUpSamples);
+        else
+            interpolate (channel, in.getReadPointer (channel), destination, numSamples, numUpSamples);
     }
+}
+
+// A whole ratio holds every input sample for exactly `ratio` outputs, block after block, which
+// is what the zero-order-hold interpolator gives: write them directly, in single precision as
+// that path runs.
+void MResampler::holdTwice (const double* source, double* destination, int numUpSamples) noexcept
+{
+    int i = 0;
+
+#if MARVOLT_AVX2_AVAILABLE
+    if (SimdDispatch::useAvx2())
+        i = holdTwiceFourAtATime (source, destination, numUpSamples);
+#endif
+
+    for (; 2 * i + 2 <= numUpSamples; ++i)
+        destination[2 * i] = destination[2 * i + 1] = (double) (float) source[i];
+
+    if ((numUpSamples & 1) != 0)
+        destination[numUpSamples - 1] = (double) (float) source[numUpSamples / 2];
+}
+
+#if MARVOLT_AVX2_AVAILABLE
+MARVOLT_TARGET_AVX2 int MResampler::holdTwiceFourAtATime (const double* source, double* destination, int numUpSamples) noexcept
+{
+    // the packed conversions round as the single casts do
+    int i = 0;
+
+    for (; 2 * i + 8 <= numUpSamples; i += 4)
+    {
+        const auto held = _mm256_cvtps_pd (_mm256_cvtpd_ps (_mm256_loadu_pd (source + i)));
+        _mm256_storeu_pd (destination + 2 * i, _mm256_permute4x64_pd (held, 0x50));
+        _mm256_storeu_pd (destination + 2 * i + 4, _mm256_permute4x64_pd (held, 0xfa));
+    }
+
+    return i;
+}
+#endif
+
+void MResampler::holdWholeRatio (const double* source, double* destination, int numUpSamples) const noexcept
+{
+    const auto wholeRatio = (int) ratio;
+
+    for (int i = 0, o = 0; o < numUpSamples; ++i)
+    {
+        const auto held = (double) (float) source[i];
+
+        for (int r = 0; r < wholeRatio && o < numUpSamples; ++r)
+            destination[o++] = held;
+    }
+}
+
+void MResampler::interpolate (int channel, const double* source, double* destination, int numSamples, int numUpSamples) noexcept
+{
+    auto* single = inputBuffer.getWritePointer (channel);
+    auto* up = upBuffer.getWritePointer (channel);
+
+    for (int i = 0; i < numSamples; ++i)
+        single[i] = (float) source[i];
+
+    interpolators.getUnchecked (channel)->process ((double) inverseRatio, single, up, numUpSamples);
+
+    for (int i = 0; i < numUpSamples; ++i)
+        destination[i] = (double) up[i];
 }
 
 void MResampler::processDown (juce::AudioBuffer<double>& out, const juce::dsp::AudioBlock<double>& up) noexcept

@@ -48,6 +48,14 @@ public:
 
 private:
     //==============================================================================
+    // the ways up for one channel: the ratio 2 that oversampling uses, another whole ratio, any
+    // other ratio; the four-at-a-time step (AVX2) returns how many inputs it held
+    static void holdTwice (const double* source, double* destination, int numUpSamples) noexcept;
+    static int holdTwiceFourAtATime (const double* source, double* destination, int numUpSamples) noexcept;
+    void holdWholeRatio (const double* source, double* destination, int numUpSamples) const noexcept;
+    void interpolate (int channel, const double* source, double* destination, int numSamples, int numUpSamples) noexcept;
+
+    //==============================================================================
     // ratio and decimation design
     float ratio = 2.0f;
     float inverseRatio = 0.5f;

@@ -124,3 +124,68 @@ TEST (MDelayLine, MonoPreparedLineStillDelaysTwoChannels)
 
     EXPECT_EQ (channelOf (buffer, 1), (std::vector<double> { 0, 2 }));
 }
+
+// Whole buffers give what pushing and popping sample by sample gives, round the line's wrap
+// many times, with the channels moving together and apart, and with both channels of the
+// buffer being one and the same.
+TEST (MDelayLine, ProcessingBuffersGivesWhatSampleBySampleGives)
+{
+    struct Case
+    {
+        double delay0, delay1;
+        bool sameChannel;
+    };
+
+    for (const auto c : { Case { 0.0, 0.0, false }, Case { 1.0, 1.0, false }, Case { 7.0, 7.0, false }, Case { 99.0, 99.0, false }, Case { 3.0, 5.0, false }, Case { 7.0, 7.0, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "delays " << c.delay0 << " and " << c.delay1 << (c.sameChannel ? ", one channel twice" : ""));
+        const juce::dsp::ProcessSpec spec { 100.0, 64, 2 }; // a capacity of 100 samples
+        MDelayLine line (500), reference (500);
+        line.prepare (spec);
+        reference.prepare (spec);
+
+        for (auto* l : { &line, &reference })
+        {
+            l->setTargetDelay (c.delay0, 0);
+            l->setTargetDelay (c.delay1, 1);
+        }
+
+        juce::Random random (3);
+        auto length = 1;
+
+        for (int start = 0; start < 450; start += length, length = length % 37 + 6)
+        {
+            juce::AudioBuffer<double> block (2, length);
+            std::vector<double> expected0, expected1;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto x0 = random.nextDouble(), x1 = c.sameChannel ? x0 : random.nextDouble();
+                block.setSample (0, i, x0);
+                block.setSample (1, i, x1);
+                reference.pushSample (0, x0);
+                expected0.push_back (reference.popSample (0));
+            }
+
+            // the second channel's samples meet the first's pops when both are one
+            for (int i = 0; i < length; ++i)
+            {
+                reference.pushSample (1, c.sameChannel ? expected0[(size_t) i] : block.getSample (1, i));
+                expected1.push_back (reference.popSample (1));
+            }
+
+            if (c.sameChannel)
+            {
+                double* one[] = { block.getWritePointer (0), block.getWritePointer (0) };
+                juce::AudioBuffer<double> aliased (one, 2, length);
+                line.process (aliased);
+                ASSERT_EQ (channelOf (block, 0), expected1) << "block at " << start;
+                continue;
+            }
+
+            line.process (block);
+            ASSERT_EQ (channelOf (block, 0), expected0) << "block at " << start;
+            ASSERT_EQ (channelOf (block, 1), expected1) << "block at " << start;
+        }
+    }
+}
