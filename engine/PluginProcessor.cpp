@@ -606,7 +606,8 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
     if (oversampling.load() != 0.0f)
         subProcessor.getOversampler().delayLines[1]->process (block);
 
-    subProcessor.process (workBuffer, sideChainBuffer);
+    // nothing reads the side chain after the compressor
+    subProcessor.processSpoilingSideChain (workBuffer, sideChainBuffer);
     outputGainStage->process (workBuffer);
 
     if (spec.sampleRate > 48000.0)

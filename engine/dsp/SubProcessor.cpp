@@ -4,6 +4,8 @@
 #include "platform/MillisecondClock.h"
 #include "plugin/Identifiers.h"
 
+#include <utility>
+
 namespace
 {
 // side-chain equaliser
@@ -374,6 +376,33 @@ void SubProcessor::applyDetectorSpeed() noexcept
 //==============================================================================
 void SubProcessor::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
 {
+    processInChunks (main, [this, &sideChain] (int start, int length)
+                     {
+        copySideChain (sideChain, start, length);
+        return juce::AudioBuffer<double> (scCopy.getArrayOfWritePointers(), numSideChannels(), 0, length); });
+}
+
+void SubProcessor::processSpoilingSideChain (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept
+{
+    // a side chain with fewer channels or samples than needed is completed in the copy
+    if (sideChain.getNumChannels() < numSideChannels() || sideChain.getNumSamples() < main.getNumSamples())
+    {
+        process (main, std::as_const (sideChain));
+        return;
+    }
+
+    processInChunks (main, [this, &sideChain] (int start, int length)
+                     { return juce::AudioBuffer<double> (sideChain.getArrayOfWritePointers(), numSideChannels(), start, length); });
+}
+
+int SubProcessor::numSideChannels() const noexcept
+{
+    return juce::jmin (juce::jmax (1, numChannels), scCopy.getNumChannels());
+}
+
+template <typename SideChainFor>
+void SubProcessor::processInChunks (juce::AudioBuffer<double>& main, SideChainFor&& sideChainFor) noexcept
+{
     applyPendingSettings();
 
     const auto numSamples = main.getNumSamples();
@@ -383,39 +412,42 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, const juce::AudioBu
 
     main.setNotClear();
 
-    // a block longer than prepared runs in prepared-size chunks, so every buffer fits
+    // a block longer than prepared runs in prepared-size chunks, so every buffer fits; up to 32
+    // channels the chunks refer to the samples without allocating
     const auto chunkLength = juce::jmax (1, (int) spec.maximumBlockSize);
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
-        juce::AudioBuffer<double> chunk (main.getArrayOfWritePointers(), main.getNumChannels(), start, juce::jmin (chunkLength, numSamples - start));
-        processChunk (chunk, sideChain, start);
+        const auto length = juce::jmin (chunkLength, numSamples - start);
+        juce::AudioBuffer<double> chunk (main.getArrayOfWritePointers(), main.getNumChannels(), start, length);
+        colourAndDrift (chunk);
+
+        // taken only now, so a side chain that is the main signal itself is heard coloured
+        auto side = sideChainFor (start, length);
+        processChunk (chunk, side);
     }
 }
 
-void SubProcessor::processChunk (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain, int start) noexcept
+void SubProcessor::colourAndDrift (juce::AudioBuffer<double>& main) noexcept
 {
     if (settings[subSwitch].load() == 0.0f)
         VUV5500<double>::processCascade (colourTxtr, colourTxhp, main);
 
     updateDrift();
+}
 
-    const auto numSamples = main.getNumSamples();
-    const auto numSideChannels = juce::jmin (juce::jmax (1, numChannels), scCopy.getNumChannels());
-    copySideChain (sideChain, start, numSamples);
-
+void SubProcessor::processChunk (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& side) noexcept
+{
     // the oversampling in force is the one the last reconfigure set up, not a setting that
     // arrived during this block
     if (! oversamplingActive)
     {
         juce::dsp::AudioBlock<double> mainBlock (main);
-        auto sideBlock = juce::dsp::AudioBlock<double> (scCopy).getSubsetChannelBlock (0, (size_t) numSideChannels).getSubBlock (0, (size_t) numSamples);
+        juce::dsp::AudioBlock<double> sideBlock (side);
         processDynamics (mainBlock, sideBlock);
     }
     else
     {
-        // the oversampler works on our copy: the caller's side chain stays untouched
-        juce::AudioBuffer<double> side (scCopy.getArrayOfWritePointers(), numSideChannels, 0, numSamples);
         oversampler->process (main, side, oversampledCallback);
     }
 }

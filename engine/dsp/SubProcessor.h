@@ -96,6 +96,11 @@ public:
     */
     void process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
 
+    /** The same with the caller's own side chain as the stage's scratch, which saves copying it:
+        on return it holds nothing useful. Audio thread, noexcept.
+    */
+    void processSpoilingSideChain (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sideChain) noexcept;
+
     /** Does the work that settings changed since the last block asked for. process does it
         first; call it before using the oversampler's delay lines outside process (the host's
         bypass) so that a latency change reaches them. Audio thread, noexcept.
@@ -164,7 +169,11 @@ private:
     void setupColourUnits();
 
     // processing
-    void processChunk (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain, int start) noexcept;
+    template <typename SideChainFor>
+    void processInChunks (juce::AudioBuffer<double>& main, SideChainFor&& sideChainFor) noexcept;
+    void colourAndDrift (juce::AudioBuffer<double>& main) noexcept;
+    void processChunk (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& side) noexcept;
+    int numSideChannels() const noexcept;
     void copySideChain (const juce::AudioBuffer<double>& sideChain, int start, int numSamples) noexcept;
     void processDynamics (juce::dsp::AudioBlock<double>& main, juce::dsp::AudioBlock<double>& sideChain) noexcept;
     void processCompressor (juce::dsp::AudioBlock<double>& main, const juce::dsp::AudioBlock<double>& sideChain) noexcept;
