@@ -26,14 +26,18 @@ void AveragedLevel::push (float rmsDb) noexcept
     while (window.size() < windowLength)
         window.insert (0, 0.0f);
 
-    for (int i = 0; i < windowLength - 1; ++i)
-        window.setUnchecked (i, window.getUnchecked (i + 1));
-
-    window.setUnchecked (windowLength - 1, rmsDb);
-
+    auto* entries = window.getRawDataPointer();
     auto sum = 0.0f;
-    for (int i = 0; i < windowLength; ++i)
-        sum += window.getUnchecked (i);
+
+    // shifted and summed oldest first in one pass, the sum in the same order as ever
+    for (int i = 0; i < windowLength - 1; ++i)
+    {
+        entries[i] = entries[i + 1];
+        sum += entries[i];
+    }
+
+    entries[windowLength - 1] = rmsDb;
+    sum += rmsDb;
 
     const auto mean = (double) (sum / (float) windowLength);
     auto current = max.load();
