@@ -196,20 +196,15 @@ void EditorRunning (benchmark::State& state)
                        { playInRealTime (processor, stop, audioCpu); });
     runMessageLoop (500);
 
-    // the audio thread's time is known when it ends: measured over the whole run, then taken off
     CpuShare share;
-    const auto processStart = processCpuSeconds();
-    const auto threadStart = threadCpuSeconds();
-    const auto wallStart = juce::Time::getMillisecondCounterHiRes();
 
     for (auto _ : state)
-        runMessageLoop (measuredMs);
+        share.measure ([]
+                       { runMessageLoop (measuredMs); },
+                       audioCpu);
 
-    share.wall = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
-    share.messageThread = threadCpuSeconds() - threadStart;
     stop = true;
     audio.join();
-    share.process = processCpuSeconds() - processStart - audioCpu;
     share.report (state);
     onScreen.editor.reset();
 }

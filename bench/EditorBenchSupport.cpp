@@ -94,10 +94,9 @@ void playInRealTime (PluginProcessor& processor,
         }
 
         processor.processBlock (buffer, midi);
+        audioCpuSeconds = threadCpuSeconds() - cpuStart;
         next += std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate));
         std::this_thread::sleep_until (next);
     }
-
-    audioCpuSeconds = audioCpuSeconds + (threadCpuSeconds() - cpuStart);
 }
 } // namespace EditorBenchSupport

@@ -28,7 +28,8 @@ void storeWidth (PluginProcessor&, int width);
 
 /** Blocks of a loud, slowly swelling stereo signal at the pace of real time, so that the
     needles, the peak bars and the gain-reduction lamps keep moving, until stop is set. The
-    thread's own CPU time is added to audioCpuSeconds when it ends. beforeBlock, if given, runs
+    thread's own CPU time so far is published in audioCpuSeconds after every block, so that a
+    measurement can take it at its start and its end. beforeBlock, if given, runs
     on the audio thread before each block, as a host's automation does.
 */
 void playInRealTime (PluginProcessor&,

@@ -99,7 +99,9 @@ void LongSession (benchmark::State& state)
     std::printf ("soak: %.0f s, resident at start %.1f MB\n", seconds, atStart);
     std::fflush (stdout);
 
-    const auto processStart = processCpuSeconds();
+    // the audio thread's time is taken off at both ends, so its warm-up does not count
+    const double audioStart = audioCpu;
+    const auto processStart = processCpuSeconds() - audioStart;
     const auto wallStart = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = [&]
     { return 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart); };
@@ -140,9 +142,10 @@ void LongSession (benchmark::State& state)
 
     const auto wall = elapsed();
     const auto atEnd = residentMegabytes();
+    const double audioEnd = audioCpu;
+    const auto cpu = processCpuSeconds() - audioEnd - processStart;
     stop = true;
     audio.join();
-    const auto cpu = processCpuSeconds() - processStart - audioCpu;
     editor.reset();
 
     std::printf ("soak: %d preset loads, %d editor cycles; resident at end %.1f MB (%+.1f MB since %.0f s)\n",
@@ -153,7 +156,7 @@ void LongSession (benchmark::State& state)
                  firstMinute);
     std::printf ("soak: CPU of all but the audio thread %.2f %% of a core; audio thread %.2f %%\n",
                  100.0 * cpu / wall,
-                 100.0 * audioCpu / wall);
+                 100.0 * (audioEnd - audioStart) / wall);
     std::fflush (stdout);
 
     state.counters["resident_start_mb"] = atStart;
