@@ -199,12 +199,13 @@ void DryWetStageMix (benchmark::State& state)
     const auto wet = noiseBuffer (3);
     const auto dry = noiseBuffer (4);
     auto work = dry;
+    auto wetWork = wet;
 
     for (auto _ : state)
     {
-        stage.getWetBuffer().makeCopyOf (wet, true);
+        wetWork.makeCopyOf (wet, true);
         work.makeCopyOf (dry, true);
-        stage.process (work);
+        stage.process (work, wetWork);
         benchmark::DoNotOptimize (work.getReadPointer (0));
     }
 

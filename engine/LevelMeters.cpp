@@ -64,11 +64,6 @@ float LevelMeters::peakDb (const juce::AudioBuffer<double>& buffer, int channel)
     return toDb (buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
 }
 
-float LevelMeters::rmsDb (const juce::AudioBuffer<double>& buffer, int channel) noexcept
-{
-    return toDb (buffer.getRMSLevel (channel, 0, buffer.getNumSamples()));
-}
-
 void LevelMeters::measureChannel (PeakMeter& meter, const juce::AudioBuffer<double>& buffer, int channel, int neededChannels, int mainInputChannels) noexcept
 {
     if (mainInputChannels < neededChannels)

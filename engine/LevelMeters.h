@@ -50,9 +50,8 @@ public:
     /** Moves the four peak falls on by n steps. Message thread (timer 5). */
     void advancePeakMeters (int n);
 
-    /** A channel's level in dB with the floor at -100 dB. */
+    /** A channel's peak level in dB with the floor at -100 dB, as the peak meters measure it. */
     static float peakDb (const juce::AudioBuffer<double>& buffer, int channel) noexcept;
-    static float rmsDb (const juce::AudioBuffer<double>& buffer, int channel) noexcept;
 
     //==============================================================================
     PeakMeter peakInputLeft, peakInputRight, peakOutputLeft, peakOutputRight;

@@ -545,14 +545,9 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer, bool list
         for (int c = 0; c < m; ++c)
             main.copyFrom (c, 0, dryBuffer, c, 0, n);
 
-    // the chain works in place and never resizes the block
+    // the chain works in place and never resizes the block, so the main channels hold the
+    // result, even one it cleared
     jassert (m == 0 || main.getReadPointer (0) == buffer.getReadPointer (0));
-
-    if (main.hasBeenCleared())
-    {
-        buffer.clear();
-        return;
-    }
 
     for (int c = m; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, n);

@@ -10,9 +10,6 @@ DryWetStage::DryWetStage (int rule)
 
 void DryWetStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    wetBuffer.setSize (2, (int) spec.maximumBlockSize);
-    wetBuffer.clear();
-
     mixer.reset();
     mixer.prepare (spec);
     preparedChannels = spec.numChannels;
@@ -38,11 +35,6 @@ void DryWetStage::applyPendingWetProportion() noexcept
         appliedWetProportion = wanted;
         samplesSinceChange = 0;
     }
-}
-
-void DryWetStage::process (juce::AudioBuffer<double>& dryInOut) noexcept
-{
-    process (dryInOut, wetBuffer);
 }
 
 void DryWetStage::process (juce::AudioBuffer<double>& dryInOut, juce::AudioBuffer<double>& wet) noexcept

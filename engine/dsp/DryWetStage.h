@@ -5,8 +5,8 @@
 #include <atomic>
 
 /** Blends the untouched input (dry) with the processed signal (wet) through the framework's
-    dry/wet mixer, whose gains glide over 50 ms. The caller copies the processed signal into
-    getWetBuffer() and then calls process() with the dry signal, which it gets back mixed.
+    dry/wet mixer, whose gains glide over 50 ms. The caller passes the dry signal and the
+    processed one and gets the mix back in the dry signal's buffer.
 
     The wet proportion may be set from any thread: it is handed over through an atomic and the
     audio thread gives it to the mixer at the start of its next block, so mixer state is only
@@ -20,9 +20,7 @@ public:
     explicit DryWetStage (int mixingRule);
 
     //==============================================================================
-    /** Sizes the wet buffer to two channels of the process spec's block size and prepares the mixer.
-        Allocates; not for the audio thread.
-    */
+    /** Prepares the mixer for the process spec. Allocates; not for the audio thread. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Sets the wet share, 0 (all dry) to 1 (all wet); it takes effect with the next block.
@@ -34,17 +32,9 @@ public:
     double getWetProportion() const noexcept { return pendingWetProportion.load(); }
 
     //==============================================================================
-    /** The buffer the caller fills with the wet signal before process(). */
-    juce::AudioBuffer<double>& getWetBuffer() noexcept { return wetBuffer; }
-
-    /** Mixes: dryInOut holds the dry signal on entry and the mix on return. Allocates nothing
-        while the block fits the prepared size and dryInOut has the wet buffer's shape.
-        Audio thread, noexcept.
-    */
-    void process (juce::AudioBuffer<double>& dryInOut) noexcept;
-
-    /** The same with the caller's own wet signal, which is mixed in place (and so spoilt), saving
-        the copy into the wet buffer. Audio thread, noexcept.
+    /** Mixes: dryInOut holds the dry signal on entry and the mix on return; wet is mixed in
+        place on the way, so it is spoilt. Allocates nothing while the block fits the prepared
+        size and dryInOut has wet's shape. Audio thread, noexcept.
     */
     void process (juce::AudioBuffer<double>& dryInOut, juce::AudioBuffer<double>& wet) noexcept;
 
@@ -53,7 +43,6 @@ private:
     void applyPendingWetProportion() noexcept;
 
     //==============================================================================
-    juce::AudioBuffer<double> wetBuffer { 2, 4096 };
     juce::dsp::DryWetMixer<double> mixer;
     int mixingRule;
     juce::uint32 preparedChannels = 0;

@@ -89,7 +89,7 @@ TEST (DspAllocation, PreparedStagesProcessWithoutAllocating)
     DryWetStage dryWet (4);
     dryWet.prepare (spec);
     auto dry = main;
-    dryWet.getWetBuffer().makeCopyOf (main, true);
+    auto wet = main;
 
     AllocationCounter::ScopedCount count;
 
@@ -111,8 +111,8 @@ TEST (DspAllocation, PreparedStagesProcessWithoutAllocating)
         gain->process (main);
 
         dryWet.setWetProportion (0.2 * block);
-        dryWet.getWetBuffer().makeCopyOf (main, true);
-        dryWet.process (dry);
+        wet.makeCopyOf (main, true);
+        dryWet.process (dry, wet);
     }
 
     EXPECT_EQ (count.allocations(), 0u);

@@ -147,9 +147,8 @@ TEST (DryWetStage, MixesAsTheFrameworksMixerThroughChangesOfTheWetShare)
         mixer.pushDrySamples (juce::dsp::AudioBlock<const double> (dry));
         mixer.mixWetSamples (juce::dsp::AudioBlock<double> (expected));
 
-        stage.getWetBuffer().makeCopyOf (wet, true);
         auto mixed = dry;
-        stage.process (mixed);
+        stage.process (mixed, wet);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
@@ -180,9 +179,9 @@ TEST (DryWetStage, MixesBySin6dBOnceTheRampHasSettled)
         // 60 ms: past the mixer's 50 ms ramp
         for (int block = 0; block < 6; ++block)
         {
-            stage.getWetBuffer().makeCopyOf (constantBuffer (2, 480, 0.25), true);
+            auto wet = constantBuffer (2, 480, 0.25);
             auto dry = constantBuffer (2, 480, 1.0);
-            stage.process (dry);
+            stage.process (dry, wet);
 
             EXPECT_EQ (dry.getNumSamples(), 480);
             (block == 0 ? firstBlock : lastBlock) = channel (dry, 1);
@@ -215,9 +214,8 @@ TEST (GainStagesConcurrency, SettersOnAnotherThreadDoNotDisturbTheAudioThread)
     {
         auto buffer = constantBuffer (2, 256, 1.0);
         gain->process (buffer);
-        stage.getWetBuffer().makeCopyOf (buffer, true);
         auto dry = constantBuffer (2, 256, 1.0);
-        stage.process (dry);
+        stage.process (dry, buffer);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
