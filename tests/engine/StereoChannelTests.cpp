@@ -85,6 +85,48 @@ TEST_F (StereoChannels, EachInputMeterReadsItsOwnChannel)
     }
 }
 
+TEST_F (StereoChannels, EachRmsWindowReadsItsOwnChannelBeforeAndAfterProcessing)
+{
+    auto processor = prepared();
+    setValue (*processor, ParamIds::outputGain, -12.0f);
+
+    juce::AudioBuffer<double> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    const double amplitudes[] = { 0.2, 0.02 };
+    double inputRms[2] {};
+
+    // the output gain glides over the first block; the last one is measured
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, sampleOf (Program::dense, amplitudes[c], block * blockSize + i));
+
+        for (int c = 0; c < 2; ++c)
+            inputRms[c] = buffer.getRMSLevel (c, 0, blockSize);
+
+        processor->processBlock (buffer, midi);
+    }
+
+    const auto& m = processor->meters;
+    const AveragedLevel* inputs[] = { &m.rmsInputLeft, &m.rmsInputRight };
+    const AveragedLevel* outputs[] = { &m.rmsOutputLeft, &m.rmsOutputRight };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE (c == 0 ? "left" : "right");
+        const auto inputDb = 20.0 * std::log10 (inputRms[c]);
+        const auto outputDb = 20.0 * std::log10 (buffer.getRMSLevel (c, 0, blockSize));
+
+        // what the host gets back, about 12 dB down, not what it gave
+        ASSERT_LT (outputDb, inputDb - 10.0);
+        EXPECT_NEAR (inputs[c]->getWindow().getLast(), inputDb, 1.0e-3);
+        EXPECT_NEAR (outputs[c]->getWindow().getLast(), outputDb, 1.0e-3);
+    }
+}
+
 TEST_F (StereoChannels, EachCompressorChannelTakesItsAutomaticTimesFromItsOwnChannel)
 {
     for (const auto oversamplingOn : { false, true })
