@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "engine/ParameterText.h"
 #include "engine/StateBlock.h"
+#include "engine/dsp/FiniteGuard.h"
 #include "plugin/Identifiers.h"
 
 #include <algorithm>
@@ -500,6 +501,7 @@ void PluginProcessor::delayLikeTheProcessedSignal (juce::AudioBuffer<double>& bu
 
     const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
     juce::AudioBuffer<double> main (buffer.getArrayOfWritePointers(), mainChannels, buffer.getNumSamples());
+    FiniteGuard::silenceNonFinite (main, 0, mainChannels);
     subProcessor.getOversampler().delayLines[0]->process (main);
 }
 
@@ -520,6 +522,10 @@ void PluginProcessor::processAudio (juce::AudioBuffer<double>& buffer, bool list
     // the main channels are processed where they arrived; up to 32 channels this refers to them
     // without allocating
     juce::AudioBuffer<double> main (buffer.getArrayOfWritePointers(), m, n);
+
+    // a NaN or infinite sample from the host (another plug-in's fault, a broken file) would
+    // stay in every filter and detector it reached, so it becomes silence before it reaches one
+    FiniteGuard::silenceNonFinite (buffer, 0, listensToSideChain ? buffer.getNumChannels() : m);
 
     subProcessor.applyPendingSettings();
     selectSideChain (buffer, main, listensToSideChain);
@@ -590,6 +596,13 @@ void PluginProcessor::selectSideChain (const juce::AudioBuffer<double>& buffer, 
     }
 }
 
+void PluginProcessor::resetWetStages() noexcept
+{
+    bandStage.reset();
+    subProcessor.reset();
+    outputLowPass.reset();
+}
+
 void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
 {
     workBuffer.makeCopyOf (block, true);
@@ -607,6 +620,11 @@ void PluginProcessor::processCore (juce::AudioBuffer<double>& block) noexcept
 
     if (spec.sampleRate > 48000.0)
         outputLowPass.process (workBuffer);
+
+    // a state that overflowed on a huge but finite input gives a quiet moment, not the end of
+    // the sound: the wet signal's bad samples are dropped and its units start again
+    if (FiniteGuard::silenceNonFinite (workBuffer, 0, workBuffer.getNumChannels()))
+        resetWetStages();
 
     dryWet->process (block, workBuffer);
 

@@ -205,6 +205,9 @@ private:
     /** The processing chain proper, in place on the block's main channels. Audio thread. */
     void processCore (juce::AudioBuffer<double>& block) noexcept;
 
+    /** Starts the stages of the wet signal again from silence, keeping their settings. Audio thread. */
+    void resetWetStages() noexcept;
+
     /** Fills the side-chain buffer for a block: the side-chain bus when it is switched on and
         present, else the main input. Audio thread.
     */

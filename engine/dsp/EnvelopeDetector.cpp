@@ -2,6 +2,9 @@
 
 #include "engine/dsp/SimdDispatch.h"
 
+#include <algorithm>
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -136,8 +139,18 @@ void EnvelopeDetector::updateAutoTimes (const double* samples, int numSamples) n
     applyAutoTimes (attackSum, releaseSum, numSamples);
 }
 
+bool EnvelopeDetector::hasFiniteState() const noexcept
+{
+    return std::all_of (state.begin(), state.end(), [] (double level)
+                        { return std::isfinite (level); });
+}
+
 void EnvelopeDetector::seedAnalysis (double firstSample) noexcept
 {
+    // squares that overflowed would hold the times at 0 for good: the analysis starts again
+    if (! std::isfinite (peakSquare) || ! std::isfinite (meanSquare))
+        peakSquare = meanSquare = 0.0;
+
     // an unstarted analysis is seeded with the first sample itself, not its square
     if (peakSquare == 0.0)
         peakSquare = firstSample;

@@ -28,6 +28,9 @@ public:
     /** Clears every channel's state and the program analysis. */
     void reset() noexcept;
 
+    /** False once a channel's level has become NaN or infinite; the owner then resets. */
+    bool hasFiniteState() const noexcept;
+
     /** Recomputes the attack and release coefficients from speed and the two times. */
     void updateCoefficients() noexcept;
 

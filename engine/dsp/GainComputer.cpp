@@ -30,8 +30,11 @@ double GainComputer::process (double detectorSample, double sample) noexcept
 
 void GainComputer::analyse (const double* detectorSamples, int numSamples) noexcept
 {
-    if (numSamples > 0)
-        lastGainDb = curveFor (detector.processBlock (detectorSamples, numSamples));
+    if (numSamples <= 0)
+        return;
+
+    detector.resetIfNotFinite();
+    lastGainDb = curveFor (detector.processBlock (detectorSamples, numSamples));
 }
 
 void GainComputer::analysePair (GainComputer& first, GainComputer& second, const double* firstSamples, const double* secondSamples, int numSamples) noexcept
@@ -39,6 +42,8 @@ void GainComputer::analysePair (GainComputer& first, GainComputer& second, const
     if (numSamples <= 0)
         return;
 
+    first.detector.resetIfNotFinite();
+    second.detector.resetIfNotFinite();
     LevelDetector::processPair (first.detector, second.detector, firstSamples, secondSamples, numSamples);
     first.lastGainDb = first.curveFor (first.detector.level());
     second.lastGainDb = second.curveFor (second.detector.level());

@@ -32,7 +32,8 @@ public:
     double process (double detectorSample, double sample) noexcept;
 
     /** Detector steps through a block; only the gain after the last one is worked out, which
-        is all the band stage reads. lastGainDb ends as after process on every sample. Audio
+        is all the band stage reads. lastGainDb ends as after process on every sample. A
+        detector state that overflowed in an earlier block starts again from silence. Audio
         thread, noexcept.
     */
     void analyse (const double* detectorSamples, int numSamples) noexcept;

@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
+
 /** A single-channel level follower with separate attack and release. In mean-square mode it
     follows x² and returns the root, so it reads RMS; otherwise it follows |x|. Its state is
     kept in single precision, which sets how closely it settles.
@@ -24,6 +26,15 @@ public:
 
     /** Clears the state. */
     void reset() noexcept { state = 0.0f; }
+
+    /** Clears a state that has overflowed: it is single precision, and the square of a
+        double sample can be far larger. Audio thread, noexcept.
+    */
+    void resetIfNotFinite() noexcept
+    {
+        if (! std::isfinite (state))
+            reset();
+    }
 
     //==============================================================================
     /** One step; returns the level (the root of the mean square in mean-square mode).

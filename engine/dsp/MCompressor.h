@@ -53,6 +53,9 @@ public:
     static float gainToDecibels (float gain) noexcept;
 
     //==============================================================================
+    /** False once a detector's level has become NaN or infinite. */
+    bool hasFiniteState() const noexcept { return detectors[0].hasFiniteState() && detectors[1].hasFiniteState(); }
+
     // The two detectors (channel 0 and channel 1), for the owner's detector settings.
     EnvelopeDetector detectors[2];
 

@@ -69,6 +69,12 @@ void MFilter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     right.reset();
 }
 
+void MFilter::reset() noexcept
+{
+    left.reset();
+    right.reset();
+}
+
 void MFilter::setFrequency (float f1, float f2) noexcept
 {
     frequency[0] = f1 > 0.0f ? f1 : 5.0f;

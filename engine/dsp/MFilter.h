@@ -33,6 +33,9 @@ public:
     */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
+    /** Clears both sections' states; the coefficients stay. Audio thread, noexcept. */
+    void reset() noexcept;
+
     /** Sets the left section's frequency in Hz (5 Hz when f1 <= 0) and the right one's (f2, or
         the left value when f2 <= 0), then redesigns. Audio thread safe, noexcept.
     */

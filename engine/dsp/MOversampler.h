@@ -63,6 +63,9 @@ public:
     */
     void update() noexcept;
 
+    /** Clears the state of the kind in use; the delay lines keep theirs. Audio thread, noexcept. */
+    void reset() noexcept { resetSelectedKind(); }
+
     //==============================================================================
     /** The latency in host samples of the current setting (0 while off). */
     int getLatency() const noexcept { return latency; }

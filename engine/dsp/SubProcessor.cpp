@@ -325,6 +325,15 @@ void SubProcessor::reconfigure() noexcept
     prepareDetectorFilters (dynamicsSpec);
 }
 
+void SubProcessor::reset() noexcept
+{
+    colourTxtr.reset();
+    colourTxhp.reset();
+    oversampler->reset();
+    reconfigure();
+    publishGainReduction();
+}
+
 void SubProcessor::applySideChainHighPass() noexcept
 {
     const auto& table = settings[hpfTableSelect].load() == 0.0f ? ValueTables::scHpfFrequenciesA : ValueTables::scHpfFrequenciesB;
@@ -426,6 +435,11 @@ void SubProcessor::processInChunks (juce::AudioBuffer<double>& main, SideChainFo
         auto side = sideChainFor (start, length);
         processChunk (chunk, side);
     }
+
+    // a side chain that overflowed inside the filters leaves a detector NaN or infinite, which
+    // would silence the compressor or stop it for good
+    if (! compressor->hasFiniteState())
+        reset();
 }
 
 void SubProcessor::colourAndDrift (juce::AudioBuffer<double>& main) noexcept

@@ -107,6 +107,13 @@ public:
     */
     void applyPendingSettings() noexcept;
 
+    /** Starts every unit's state again from silence, keeping the settings: the colouring
+        units, the oversampler in use, the side-chain filters, the compressor and the
+        gain-reduction values. process does it itself after a block that left a detector NaN
+        or infinite. Allocates nothing. Audio thread, noexcept.
+    */
+    void reset() noexcept;
+
     //==============================================================================
     /** Gain reduction in dB (positive = reduction) of channel 0, channel 1 and the value the
         meters show; -50 after every preparation. Written by the audio thread; any thread.

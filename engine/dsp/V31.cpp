@@ -31,6 +31,18 @@ void V31::prepare (const juce::dsp::ProcessSpec& newSpec)
     applyPendingSettings();
 }
 
+void V31::reset() noexcept
+{
+    for (auto& computer : gainComputers)
+        computer.prepare (spec);
+
+    // a gain steered by a broken analysis must not outlive it
+    bandFilter.gain[0] = bandFilter.gain[1] = decibelsToGain (settings[bandGainDb].load (std::memory_order_relaxed));
+
+    for (auto* filter : { &bandFilter, &detectorLowPass, &detectorHighPass })
+        filter->prepare (spec);
+}
+
 //==============================================================================
 void V31::setParameter (int index, float value) noexcept
 {

@@ -51,6 +51,11 @@ public:
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    /** Starts the bell, the band filters and both gain computers again from silence, the bell
+        at the gain of its settings. Allocates nothing. Audio thread, noexcept.
+    */
+    void reset() noexcept;
+
     //==============================================================================
     /** Stores a setting and marks it for the next block; indices outside 0 ... 12 are ignored.
         Any thread; lock-free, never waits, allocates nothing.

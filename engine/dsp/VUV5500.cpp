@@ -3,6 +3,8 @@
 #include "engine/dsp/RandomPercent.h"
 #include "engine/dsp/SimdDispatch.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -120,6 +122,13 @@ void VUV5500<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
     state1.assign (spec.numChannels, SampleType());
     state2.assign (spec.numChannels, SampleType());
     updateCoefficients();
+}
+
+template <typename SampleType>
+void VUV5500<SampleType>::reset() noexcept
+{
+    std::fill (state1.begin(), state1.end(), SampleType());
+    std::fill (state2.begin(), state2.end(), SampleType());
 }
 
 template <typename SampleType>

@@ -32,6 +32,9 @@ public:
     */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    /** Clears the integrator states. Audio thread, noexcept. */
+    void reset() noexcept;
+
     /** Recomputes the filter coefficients from frequency, q and the rate. */
     void updateCoefficients() noexcept;
 

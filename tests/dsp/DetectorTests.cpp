@@ -193,3 +193,51 @@ TEST (LevelDetector, SettlesAtTheLevelOfItsMode)
         EXPECT_NEAR (level, c.expected, 1.0e-6);
     }
 }
+
+TEST (EnvelopeDetector, AnAnalysisThatOverflowedStartsAgainAtTheNextBlock)
+{
+    // a finite sample so large that its square is infinite
+    const auto huge = sine (1000.0, 48000.0, 512, 1.0e200);
+    const auto program = sine (1000.0, 48000.0, 48000, 0.5);
+
+    for (const auto paired : { false, true })
+    {
+        SCOPED_TRACE (paired ? "two detectors side by side" : "one detector");
+        EnvelopeDetector overflowed[2], fresh[2];
+
+        for (auto* detectors : { overflowed, fresh })
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                detectors[c].autoAttack = detectors[c].autoRelease = true;
+                detectors[c].prepare (specAt (48000.0));
+            }
+        }
+
+        const auto analyse = [paired] (EnvelopeDetector* detectors, const double* samples, int length)
+        {
+            if (paired)
+            {
+                EnvelopeDetector::updateAutoTimes (detectors[0], detectors[1], samples, samples, length);
+            }
+            else
+            {
+                detectors[0].updateAutoTimes (samples, length);
+                detectors[1].updateAutoTimes (samples, length);
+            }
+        };
+
+        analyse (overflowed, huge.data(), 512);
+
+        for (int start = 0; start < (int) program.size(); start += 512)
+            for (auto* detectors : { overflowed, fresh })
+                analyse (detectors, program.data() + start, std::min (512, (int) program.size() - start));
+
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ (overflowed[c].attackTime, fresh[c].attackTime) << "detector " << c;
+            EXPECT_EQ (overflowed[c].releaseTime, fresh[c].releaseTime) << "detector " << c;
+            EXPECT_GT (overflowed[c].releaseTime, 800.0) << "detector " << c;
+        }
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/dsp/GainComputer.h"
 
 namespace
@@ -64,4 +67,44 @@ TEST (GainComputer, ReturnsTheSampleScaledByTheGain)
     const auto gain = std::pow (10.0f, computer.getLastGainDb() / 20.0f);
     EXPECT_NEAR (computer.process (0.5, 0.25), 0.25 * gain, 1.0e-9);
     EXPECT_NEAR (computer.getLastGainDb(), (20.0 * std::log10 (0.5) + 14.0) * -0.5, 1.0e-4);
+}
+
+TEST (GainComputer, ADetectorThatOverflowedStartsAgainAtTheNextBlock)
+{
+    // finite, but its square overflows the single-precision detector state
+    const std::vector<double> huge (4, 1.0e20);
+    const std::vector<double> program (512, 0.5);
+
+    for (const auto paired : { false, true })
+    {
+        SCOPED_TRACE (paired ? "two computers side by side" : "one computer");
+        GainComputer overflowed[2] = { makeComputer (-14.0, 4.0, 0.0), makeComputer (-14.0, 4.0, 0.0) };
+        GainComputer fresh[2] = { makeComputer (-14.0, 4.0, 0.0), makeComputer (-14.0, 4.0, 0.0) };
+
+        const auto analyse = [paired] (GainComputer* computers, const std::vector<double>& samples)
+        {
+            if (paired)
+            {
+                GainComputer::analysePair (computers[0], computers[1], samples.data(), samples.data(), (int) samples.size());
+            }
+            else
+            {
+                computers[0].analyse (samples.data(), (int) samples.size());
+                computers[1].analyse (samples.data(), (int) samples.size());
+            }
+        };
+
+        analyse (overflowed, huge);
+        ASSERT_FALSE (std::isfinite (overflowed[0].getDetector().getState()));
+
+        for (auto* computers : { overflowed, fresh })
+            analyse (computers, program);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_TRUE (std::isfinite (overflowed[c].getDetector().getState()));
+            EXPECT_EQ (overflowed[c].getLastGainDb(), fresh[c].getLastGainDb()) << "computer " << c;
+            EXPECT_LT (overflowed[c].getLastGainDb(), -1.0f) << "computer " << c; // 0.5 is above the threshold
+        }
+    }
 }

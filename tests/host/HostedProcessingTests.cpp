@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "HostedPlugin.h"
@@ -316,4 +318,118 @@ TEST_F (HostedProcessing, LatencyFollowsTheOversamplingTypeWhileOversamplingIsOn
     }
 
     EXPECT_EQ (latencies.size(), 3u); // each type has a latency of its own
+}
+
+namespace
+{
+/** Where a bad sample lands: the main input or the side chain (with SC SW on), on its first
+    channel or on both.
+*/
+struct BadSample
+{
+    bool inSideChain;
+    bool onBothChannels;
+    float value;
+    int osType; ///< -1: oversampling off
+};
+
+juce::String describe (const BadSample& bad)
+{
+    return juce::String (bad.value) + (bad.inSideChain ? " in the side chain" : " in the main input")
+           + (bad.onBothChannels ? " on both channels" : " on the first channel")
+           + (bad.osType < 0 ? juce::String (", oversampling off") : ", OS Type " + juce::String (bad.osType));
+}
+
+/** The test signal through a new instance, with one bad sample at badAt when a case is given. */
+Run renderWithBadSample (int osType, bool sideChainOn, const BadSample* bad, int64_t badAt, double seconds)
+{
+    constexpr auto rate = 44100.0;
+    constexpr auto blockSize = 512;
+    auto instance = HostedPlugin::load (rate, blockSize);
+    HostedPlugin::setNormalised (*instance, "Ratio", 1.0f);
+    HostedPlugin::setNormalised (*instance, "SC SW", sideChainOn ? 1.0f : 0.0f);
+
+    if (osType >= 0)
+    {
+        HostedPlugin::setNormalised (*instance, "OS Type", normalisedStep (osType, 2));
+        HostedPlugin::setNormalised (*instance, "OS SW", 1.0f);
+    }
+
+    Run run;
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    run.output.assign (2, {});
+
+    for (int64_t start = 0; start < (int64_t) (seconds * rate); start += blockSize)
+    {
+        fillBlock (buffer, start, 2, 0.5, 1.0);
+
+        if (bad != nullptr && badAt >= start && badAt < start + blockSize)
+        {
+            const auto first = bad->inSideChain ? 2 : 0;
+
+            for (int c = first; c < first + (bad->onBothChannels ? 2 : 1); ++c)
+                buffer.setSample (c, (int) (badAt - start), bad->value);
+        }
+
+        instance->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                run.output[(size_t) c].push_back ((double) buffer.getSample (c, i));
+    }
+
+    return run;
+}
+
+double channelRmsDb (const Run& run, int channel, size_t from)
+{
+    const auto& samples = run.output[(size_t) channel];
+    auto sum = 0.0;
+
+    for (auto n = from; n < samples.size(); ++n)
+        sum += samples[n] * samples[n];
+
+    return 10.0 * std::log10 (sum / (double) juce::jmax ((size_t) 1, samples.size() - from));
+}
+} // namespace
+
+TEST_F (HostedProcessing, OneBadSampleIsForgottenWithinASecond)
+{
+    constexpr int64_t badAt = 8920; // 0.2 s, inside a block
+    constexpr auto seconds = 1.6;
+    const auto checkedFrom = (size_t) (badAt + 44100);
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    for (const auto osType : { -1, 0, 1, 2 })
+    {
+        for (const auto inSideChain : { false, true })
+        {
+            // the same setting without the bad sample, in an instance whose random drift differs
+            // a little from the spoilt ones' (well below the tolerance)
+            const auto clean = renderWithBadSample (osType, inSideChain, nullptr, badAt, seconds);
+
+            for (const auto onBoth : { false, true })
+            {
+                for (const auto value : { nan, inf, -inf })
+                {
+                    const BadSample bad { inSideChain, onBoth, value, osType };
+                    SCOPED_TRACE (describe (bad));
+                    const auto spoilt = renderWithBadSample (osType, inSideChain, &bad, badAt, seconds);
+
+                    auto nonFinite = 0;
+
+                    for (const auto& channel : spoilt.output)
+                        for (auto n = checkedFrom; n < channel.size(); ++n)
+                            nonFinite += std::isfinite (channel[n]) ? 0 : 1;
+
+                    EXPECT_EQ (nonFinite, 0);
+
+                    for (int c = 0; c < 2; ++c)
+                        EXPECT_NEAR (channelRmsDb (spoilt, c, checkedFrom), channelRmsDb (clean, c, checkedFrom), 0.1) << "channel " << c;
+                }
+            }
+        }
+    }
 }
