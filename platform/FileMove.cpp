@@ -1,5 +1,7 @@
 #include "platform/FileMove.h"
 
+#include "platform/FileIdentity.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -16,16 +18,20 @@ namespace
 std::atomic<bool> fallbackForced { false };
 
 // A hard link fails when anything stands at the target, so nothing is replaced; the source's
-// name goes only once the target's is there.
+// name goes only once the target's is there, and only while it still names the linked file:
+// another instance may have put a newer one there in between.
 bool moveFileByLink (const char* source, const char* target)
 {
     if (::link (source, target) != 0)
         return false;
 
-    if (::unlink (source) == 0)
+    const auto linked = FileIdentity::of (juce::File (target));
+
+    if (linked.has_value() && linked->removeIfStillAt (juce::File (source)) == FileIdentity::Removal::removed)
         return true;
 
     ::unlink (target);
+    errno = EBUSY;
     return false;
 }
 
@@ -40,7 +46,9 @@ bool moveFolderByClaim (const char* source, const char* target)
         return true;
 
     // something appeared inside meanwhile, or the rename is refused: the claim goes again
+    const auto error = errno;
     ::rmdir (target);
+    errno = error;
     return false;
 }
 

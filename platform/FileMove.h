@@ -10,7 +10,9 @@ public:
         Fails too when both lie on different file systems (nothing is moved then). On file
         systems that refuse the kernel's no-replace rename (NFS, 9p, many FUSE ones), a file is
         moved as a hard link and an unlink, a folder by claiming the target name with an empty
-        folder that the rename then takes: neither form replaces anything either.
+        folder that the rename then takes: neither form replaces anything either. A file whose
+        name another instance gave to a newer file meanwhile stays where it is. On failure errno
+        says why; EXDEV alone means that the two lie on different file systems.
     */
     static bool renameWithoutReplacing (const juce::File& source, const juce::File& target);
 

@@ -1,8 +1,11 @@
 #include "platform/Trash.h"
 
+#include "platform/CopiedEntries.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileMove.h"
+#include "platform/MountTable.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +17,10 @@
 namespace
 {
 constexpr mode_t privateFolderMode = 0700;
+
+// a file name's most bytes on the file systems in use, and what the info file's name adds
+constexpr int longestName = 255;
+const juce::String infoExtension { ".trashinfo" };
 
 bool deviceOf (const juce::File& entry, dev_t& device, bool followLink = false)
 {
@@ -96,34 +103,39 @@ juce::String deletionDate()
     return text;
 }
 
-bool writeAll (int fd, const juce::String& text)
+// The first bytes of the text that fit, never cutting a character in two.
+juce::String firstBytesOf (const juce::String& text, int maximumBytes)
 {
-    const auto* data = text.toRawUTF8();
-    auto size = text.getNumBytesAsUTF8();
+    int characters = 0, bytes = 0;
 
-    while (size > 0)
+    for (auto c : text)
     {
-        const auto written = ::write (fd, data, size);
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
 
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (bytes > maximumBytes)
+            break;
 
-        if (written <= 0)
-            return false;
-
-        data += written;
-        size -= (size_t) written;
+        ++characters;
     }
 
-    return true;
+    return text.substring (0, characters);
 }
 
+/** The name in the trash: the entry's own, numbered from the second on, and shortened where it
+    and its info file's name would not fit, as the desktops do; the info file keeps the full path.
+*/
 juce::String candidateName (const juce::File& entry, int attempt)
 {
-    if (attempt == 1)
-        return entry.getFileName();
+    const auto name = entry.getFileName();
+    const auto extension = entry.getFileExtension().getNumBytesAsUTF8() <= 32 ? entry.getFileExtension() : juce::String();
+    const auto stem = name.dropLastCharacters (extension.length());
+    const auto number = attempt == 1 ? juce::String() : "." + juce::String (attempt);
+    const auto room = longestName - (int) (infoExtension + number + extension).getNumBytesAsUTF8();
 
-    return entry.getFileNameWithoutExtension() + "." + juce::String (attempt) + entry.getFileExtension();
+    if (attempt == 1 && (int) (name + infoExtension).getNumBytesAsUTF8() <= longestName)
+        return name;
+
+    return firstBytesOf (stem, room) + number + extension;
 }
 
 /** Claims a name in the trash by creating its info file first, exclusively, as the desktops do:
@@ -136,12 +148,12 @@ bool claimName (const juce::File& trash, const juce::File& entry, const juce::St
     for (int attempt = 1; attempt < 10000; ++attempt)
     {
         const auto name = candidateName (entry, attempt);
-        infoFile = FileAttributes::childNamed (trash.getChildFile ("info"), name + ".trashinfo");
+        infoFile = FileAttributes::childNamed (trash.getChildFile ("info"), name + infoExtension);
         trashedEntry = FileAttributes::childNamed (trash.getChildFile ("files"), name);
 
-        const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        FileDescriptor info { ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) };
 
-        if (fd < 0)
+        if (! info.isOpen())
         {
             if (errno == EEXIST)
                 continue;
@@ -149,8 +161,8 @@ bool claimName (const juce::File& trash, const juce::File& entry, const juce::St
             return false;
         }
 
-        const auto written = writeAll (fd, content) && ::fsync (fd) == 0;
-        const auto closed = ::close (fd) == 0;
+        const auto written = info.writeAll (content.toRawUTF8(), content.getNumBytesAsUTF8()) && ::fsync (info.get()) == 0;
+        const auto closed = info.close();
 
         // a name taken in files/ without an info file is still taken
         if (written && closed && FileAttributes::kindOf (trashedEntry) == FileAttributes::Kind::missing)
@@ -165,84 +177,143 @@ bool claimName (const juce::File& trash, const juce::File& entry, const juce::St
     return false;
 }
 
-juce::String recordedPathOf (const juce::File& entry, const juce::File& topDirectory)
+/** How a rename into a trash ended: only a trash that could not take the entry, or a rename
+    across file systems, leaves the copy into the home trash to try.
+*/
+enum class Step
 {
-    return topDirectory == juce::File() ? entry.getFullPathName() : entry.getRelativePathFrom (topDirectory);
-}
+    moved,
+    noTrash,
+    acrossFileSystems,
+    refused
+};
 
-bool renameIntoTrash (const juce::File& trash, const juce::File& entry, const juce::File& topDirectory)
+Step renameIntoTrash (const juce::File& trash, const juce::File& entry, const juce::String& recordedPath, bool isHomeTrash)
 {
     juce::File infoFile, trashedEntry;
 
-    if (! prepareTrash (trash, topDirectory == juce::File()) || ! claimName (trash, entry, recordedPathOf (entry, topDirectory), infoFile, trashedEntry))
-        return false;
+    if (! prepareTrash (trash, isHomeTrash) || ! claimName (trash, entry, recordedPath, infoFile, trashedEntry))
+        return Step::noTrash;
 
     if (FileMove::renameWithoutReplacing (entry, trashedEntry))
-        return true;
+        return Step::moved;
 
+    const auto error = errno;
     infoFile.deleteFile();
-    return false;
+    return error == EXDEV ? Step::acrossFileSystems : Step::refused;
 }
 
-bool removeEntry (const juce::File& entry)
+void removeCopy (const juce::File& trashedEntry, const juce::File& infoFile)
 {
-    // a folder's links are removed as links: what they lead to is never touched
-    if (FileAttributes::kindOf (entry) == FileAttributes::Kind::folder)
-        return entry.deleteRecursively (false);
-
-    return ::unlink (entry.getFullPathName().toRawUTF8()) == 0;
+    FileCopy::removeCopy (trashedEntry);
+    infoFile.deleteFile();
 }
 
-// From another file system the home trash takes a complete copy first; the entry is removed
-// only then, so whatever happens, it is whole in one of the two places.
-bool copyIntoTrash (const juce::File& trash, const juce::File& entry)
+/** From another file system the home trash takes a complete copy first. Then exactly what was
+    copied is removed: what another instance added or replaced meanwhile stays. Where removing
+    fails, what was removed comes back from the copy and the copy goes again.
+*/
+Trash::Result copyIntoTrash (const juce::File& trash, const juce::File& entry)
 {
     juce::File infoFile, trashedEntry;
 
     if (! prepareTrash (trash, true) || ! claimName (trash, entry, entry.getFullPathName(), infoFile, trashedEntry))
-        return false;
+        return {};
 
-    if (! FileCopy::copyEntry (entry, trashedEntry))
+    CopiedEntries copied;
+
+    if (! FileCopy::copyEntry (entry, trashedEntry, &copied) || ! copied.canBeRemovedFrom (entry))
     {
-        removeEntry (trashedEntry);
-        infoFile.deleteFile();
-        return false;
+        removeCopy (trashedEntry, infoFile);
+        return {};
     }
 
-    return removeEntry (entry);
+    const auto removal = copied.removeFrom (entry);
+
+    if (removal.failed)
+    {
+        const auto notPutBack = copied.putBack (removal, entry, trashedEntry);
+
+        if (notPutBack.isEmpty())
+        {
+            removeCopy (trashedEntry, infoFile);
+            return {};
+        }
+
+        return { Trash::Outcome::partlyMoved, notPutBack };
+    }
+
+    if (removal.removed.isEmpty())
+    {
+        removeCopy (trashedEntry, infoFile);
+        return {};
+    }
+
+    const auto stayed = copied.notCopiedIn (entry);
+    return { stayed.isEmpty() ? Trash::Outcome::moved : Trash::Outcome::notWhole, stayed };
 }
 
-juce::File topDirectoryOf (const juce::File& entry, dev_t device)
+/** The entry's path with every link above it resolved: a link in the path's text can lead onto
+    another disk, whose trash is the one to use.
+*/
+juce::String realPathOf (const juce::File& entry)
 {
-    auto top = entry.getParentDirectory();
-    dev_t parentDevice = 0;
+    const auto parent = FileAttributes::realPath (entry.getParentDirectory());
 
-    while (top != top.getParentDirectory() && deviceOf (top.getParentDirectory(), parentDevice) && parentDevice == device)
-        top = top.getParentDirectory();
+    if (parent.isEmpty())
+        return {};
 
-    return top;
+    return (parent == "/" ? parent : parent + "/") + entry.getFileName();
 }
 
 /** The trash at the top of the entry's file system: the shared .Trash/UID when the
     administrator made .Trash (a sticky folder, no link), otherwise .Trash-UID, made when
     missing. None at the system's root, where no desktop looks for one.
 */
-bool renameIntoTopDirectoryTrash (const juce::File& entry, dev_t device)
+Step renameIntoTopDirectoryTrash (const juce::File& entry, const juce::String& realPath)
 {
-    const auto top = topDirectoryOf (entry, device);
+    const auto topPath = MountTable::mountPointOf (realPath);
 
-    if (top == top.getParentDirectory())
-        return false;
+    if (topPath.isEmpty() || topPath == "/" || ! realPath.startsWith (topPath + "/"))
+        return Step::noTrash;
 
+    const juce::File top (topPath);
+    const auto recordedPath = realPath.substring (topPath.length() + 1);
     const auto uid = juce::String ((int) ::getuid());
     const auto shared = top.getChildFile (".Trash");
     struct stat info;
 
-    if (::lstat (shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0
-        && renameIntoTrash (shared.getChildFile (uid), entry, top))
-        return true;
+    if (::lstat (shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0)
+        if (const auto step = renameIntoTrash (shared.getChildFile (uid), entry, recordedPath, false); step != Step::noTrash)
+            return step;
 
-    return renameIntoTrash (top.getChildFile (".Trash-" + uid), entry, top);
+    return renameIntoTrash (top.getChildFile (".Trash-" + uid), entry, recordedPath, false);
+}
+
+Trash::Result moveEntryToTrash (const juce::File& entry)
+{
+    dev_t entryDevice = 0, homeDevice = 0;
+    const auto realPath = realPathOf (entry);
+
+    if (! deviceOf (entry, entryDevice) || realPath.isEmpty())
+        return {};
+
+    // a share mounted there would be emptied into the trash, or go there with its content
+    if (FileAttributes::kindOf (entry) == FileAttributes::Kind::folder && MountTable::hasMountAtOrBelow (realPath))
+        return { Trash::Outcome::mountPoint, {} };
+
+    const auto home = Trash::homeTrash();
+    const auto homeIsHere = deviceOf (nearestExisting (home), homeDevice, true) && homeDevice == entryDevice;
+    const auto step = homeIsHere ? renameIntoTrash (home, entry, entry.getFullPathName(), true) : renameIntoTopDirectoryTrash (entry, realPath);
+
+    if (step == Step::moved)
+        return { Trash::Outcome::moved, {} };
+
+    // a rename refused on the entry's own file system is no reason to copy it
+    if (step == Step::refused || (homeIsHere && step == Step::noTrash))
+        return {};
+
+    return copyIntoTrash (home, entry);
 }
 } // namespace
 
@@ -256,18 +327,16 @@ juce::File Trash::homeTrash()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
 }
 
-bool Trash::moveToTrash (const juce::File& entry)
+Trash::Result Trash::moveToTrash (const juce::File& entry)
 {
-    dev_t entryDevice = 0, homeDevice = 0;
-
-    if (! deviceOf (entry, entryDevice))
-        return false;
-
-    const auto home = homeTrash();
-    const auto homeIsHere = deviceOf (nearestExisting (home), homeDevice, true) && homeDevice == entryDevice;
-
-    if (homeIsHere ? renameIntoTrash (home, entry, {}) : renameIntoTopDirectoryTrash (entry, entryDevice))
-        return true;
-
-    return copyIntoTrash (home, entry);
+    try
+    {
+        return moveEntryToTrash (entry);
+    }
+    catch (const std::exception&)
+    {
+        // a copy that fails removes what it made; past the copy, every entry is still in the
+        // folder or in the trash's copy
+        return {};
+    }
 }

@@ -13,6 +13,44 @@ namespace
 {
 const juce::String extra { "EXTRA" };
 
+// A delete that went wrong says what is where now: a name of at most a few entries.
+juce::String entryList (const juce::StringArray& entries)
+{
+    constexpr int shown = 8;
+    juce::StringArray names;
+
+    for (int i = 0; i < juce::jmin (shown, entries.size()); ++i)
+        names.add ("'" + entries[i] + "'");
+
+    if (entries.size() > shown)
+        names.add ("and " + juce::String (entries.size() - shown) + " more");
+
+    return names.joinIntoString (", ");
+}
+
+juce::String trashFailureMessage (const juce::String& what, const Trash::Result& result)
+{
+    switch (result.outcome)
+    {
+        case Trash::Outcome::mountPoint:
+            return "The " + what + " is or holds a mount point, which is never moved to the trash. Nothing was deleted.";
+
+        case Trash::Outcome::notWhole:
+            return "The " + what + " could not be moved to the trash whole: what was added to it or changed meanwhile stays in it ("
+                   + entryList (result.entries) + "). Everything else is in the trash.";
+
+        case Trash::Outcome::partlyMoved:
+            return "The " + what + " could not be moved to the trash, and not all of it could be put back. In the trash now: "
+                   + entryList (result.entries) + ". The rest stays where it was.";
+
+        case Trash::Outcome::moved:
+        case Trash::Outcome::notMoved:
+            break;
+    }
+
+    return "The " + what + " could not be moved to the trash. Nothing was deleted.";
+}
+
 juce::File presetsBelow (const juce::File& documents)
 {
     return documents.getChildFile ("Veltrona/" + StateIds::productName + "/Presets");
@@ -1151,11 +1189,13 @@ void MPresetManager::deleteTargetOf (const Target& target)
             return;
 
         // nothing is ever deleted for good: what no trash can take stays where it is
-        if (! Trash::moveToTrash (folder))
-        {
-            showAlert ("Delete Folder", "The folder '" + folder.getFileName() + "' could not be moved to the trash. Nothing was deleted.");
+        const auto trashed = Trash::moveToTrash (folder);
+
+        if (! trashed)
+            showAlert ("Delete Folder", trashFailureMessage ("folder '" + folder.getFileName() + "'", trashed));
+
+        if (trashed.outcome == Trash::Outcome::notMoved || trashed.outcome == Trash::Outcome::mountPoint)
             return;
-        }
 
         const auto parent = folder.getParentDirectory();
         listModel.rebuildFileList (parent);
@@ -1170,9 +1210,11 @@ void MPresetManager::deleteTargetOf (const Target& target)
     if (! file.existsAsFile() || file.getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
         return;
 
-    if (! Trash::moveToTrash (file))
+    const auto trashed = Trash::moveToTrash (file);
+
+    if (! trashed)
     {
-        showAlert ("Delete Preset", "The preset '" + file.getFileNameWithoutExtension() + "' could not be moved to the trash. Nothing was deleted.");
+        showAlert ("Delete Preset", trashFailureMessage ("preset '" + file.getFileNameWithoutExtension() + "'", trashed));
         return;
     }
 

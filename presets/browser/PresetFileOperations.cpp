@@ -2,16 +2,13 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/FileCopy.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileMove.h"
+
+#include <cerrno>
 
 namespace
 {
-juce::File hiddenSiblingFor (const juce::File& target)
-{
-    const auto parent = target.getParentDirectory();
-    return parent.getNonexistentChildFile ("." + target.getFileName() + ".partial", {}, false);
-}
-
 // Compared by real paths: through a link, a folder's own inside can look like somewhere else.
 bool wouldLandInside (const juce::File& folder, const juce::File& target)
 {
@@ -44,11 +41,18 @@ bool PresetFileOperations::move (const juce::File& source, const juce::File& tar
     if (FileMove::renameWithoutReplacing (source, target))
         return true;
 
-    // Another file system: only a file can be carried over, and only as a complete copy.
-    if (isFolder || ! copyFile (source, target))
+    // Only another file system is a reason to copy, and only a file is carried over, as a
+    // complete copy whose source goes only while it is still the file that was copied: another
+    // instance may have put a newer one there meanwhile.
+    const auto renameError = errno;
+    const auto before = FileIdentity::of (source);
+    const auto isLink = FileAttributes::kindOf (source) == FileAttributes::Kind::link;
+    FileIdentity copied;
+
+    if (renameError != EXDEV || isFolder || ! before.has_value() || ! FileCopy::copyFile (source, target, &copied))
         return false;
 
-    if (source.deleteFile())
+    if ((isLink || copied == *before) && before->removeIfStillAt (source) == FileIdentity::Removal::removed)
         return true;
 
     // the source stays, so the copy goes: the move did not happen
@@ -58,16 +62,10 @@ bool PresetFileOperations::move (const juce::File& source, const juce::File& tar
 
 bool PresetFileOperations::copyFile (const juce::File& source, const juce::File& target)
 {
-    if (FileAttributes::kindOf (source, true) != FileAttributes::Kind::file || FileAttributes::exists (target))
+    if (FileAttributes::kindOf (source, true) != FileAttributes::Kind::file)
         return false;
 
-    const auto partial = hiddenSiblingFor (target);
-
-    if (FileCopy::copyOverwriting (source, partial) && FileMove::renameWithoutReplacing (partial, target))
-        return true;
-
-    partial.deleteFile();
-    return false;
+    return FileCopy::copyFile (source, target);
 }
 
 bool PresetFileOperations::copyFolder (const juce::File& source, const juce::File& target)
@@ -75,11 +73,18 @@ bool PresetFileOperations::copyFolder (const juce::File& source, const juce::Fil
     if (! FileAttributes::isDirectory (source) || FileAttributes::exists (target) || wouldLandInside (source, target))
         return false;
 
-    const auto partial = hiddenSiblingFor (target);
+    const auto partial = FileCopy::temporaryFor (target);
 
-    if (partial.createDirectory() && FileCopy::copyFolderContents (source, partial) && FileMove::renameWithoutReplacing (partial, target))
-        return true;
+    try
+    {
+        if (partial.createDirectory() && FileCopy::copyFolderContents (source, partial) && FileMove::renameWithoutReplacing (partial, target))
+            return true;
+    }
+    catch (const std::exception&)
+    {
+        // no memory left: what the copy made goes all the same
+    }
 
-    partial.deleteRecursively (false);
+    FileCopy::removeCopy (partial);
     return false;
 }

@@ -10,8 +10,9 @@ class PresetFileOperations
 {
 public:
     /** Moves a file or a folder. Within one file system this is a single rename; across file
-        systems a file is copied completely first and the source removed only then. A folder
-        is never moved into itself, also not through a link.
+        systems a file is copied completely first and the source removed only then, and only
+        while it is still the file that was copied. A folder is never moved into itself, also
+        not through a link.
     */
     static bool move (const juce::File& source, const juce::File& target);
 

@@ -2,6 +2,7 @@
 #include "helpers/ProcessorTest.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileCopy.h"
+#include "platform/RegularFileReader.h"
 #include "plugin/Identifiers.h"
 #include "presets/PresetFile.h"
 #include "presets/browser/PresetFileOperations.h"

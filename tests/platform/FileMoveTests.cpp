@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ScopedMount.h"
 #include "helpers/TemporaryHome.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileMove.h"
 #include "presets/browser/PresetFileOperations.h"
 
@@ -160,3 +162,70 @@ TEST_P (NoReplaceMove, BrowserMovesRenamesCopiesAndImportsWorkAndReplaceNothing)
 
 INSTANTIATE_TEST_SUITE_P (BothForms, NoReplaceMove, testing::Values (MoveForm::noReplaceRename, MoveForm::fallback), [] (const auto& instance)
                           { return instance.param == MoveForm::fallback ? "Fallback" : "NoReplaceRename"; });
+
+/** Another instance replaces a preset by name, with a newer file, while it is being moved: the
+    moves that remove their source by name (the link-and-unlink form, the copy to another file
+    system) leave the newer file where it is and move nothing.
+*/
+class MoveOfAReplacedFile : public testing::Test
+{
+protected:
+    ~MoveOfAReplacedFile() override { FileIdentity::beforeRemovingForTesting = nullptr; }
+
+    /** Replaces the source once, just before the move removes it, as a save by another instance does. */
+    void replaceBeforeRemoving (const juce::File& source)
+    {
+        FileIdentity::beforeRemovingForTesting = [source, replaced = false] (const juce::File&) mutable
+        {
+            if (std::exchange (replaced, true))
+                return;
+
+            const auto newer = source.getSiblingFile (".newer");
+            EXPECT_TRUE (newer.replaceWithText ("newer"));
+            EXPECT_EQ (std::rename (newer.getFullPathName().toRawUTF8(), source.getFullPathName().toRawUTF8()), 0);
+        };
+    }
+
+    TemporaryHome home;
+};
+
+TEST_F (MoveOfAReplacedFile, TheLinkAndUnlinkFormLeavesTheNewerFile)
+{
+    const ScopedMoveForm form (MoveForm::fallback);
+    const auto source = home.home().getChildFile ("Kick.MarvoltPreset");
+    const auto target = home.home().getChildFile ("Moved.MarvoltPreset");
+    ASSERT_TRUE (source.replaceWithText ("older"));
+
+    replaceBeforeRemoving (source);
+    EXPECT_FALSE (FileMove::renameWithoutReplacing (source, target));
+    EXPECT_EQ (describe (source), "file newer");
+    EXPECT_EQ (describe (target), "nothing");
+
+    // untouched meanwhile, it moves
+    FileIdentity::beforeRemovingForTesting = nullptr;
+    EXPECT_TRUE (FileMove::renameWithoutReplacing (source, target));
+    EXPECT_EQ (describe (target), "file newer");
+    EXPECT_EQ (describe (source), "nothing");
+}
+
+TEST_F (MoveOfAReplacedFile, AMoveToAnotherFileSystemLeavesTheNewerFileAndNoCopy)
+{
+    const auto disk = ScopedMount::tmpfs (home.home().getChildFile ("Second disk"));
+
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.failure();
+
+    const auto source = home.home().getChildFile ("Kick.MarvoltPreset");
+    const auto target = home.home().getChildFile ("Second disk/Kick.MarvoltPreset");
+    ASSERT_TRUE (source.replaceWithText ("older"));
+
+    replaceBeforeRemoving (source);
+    EXPECT_FALSE (PresetFileOperations::move (source, target));
+    EXPECT_EQ (describe (source), "file newer");
+    EXPECT_EQ (describe (home.home().getChildFile ("Second disk")), "folder") << "no copy, no temporary";
+
+    FileIdentity::beforeRemovingForTesting = nullptr;
+    EXPECT_TRUE (PresetFileOperations::move (source, target));
+    EXPECT_EQ (describe (target), "file newer");
+    EXPECT_EQ (describe (source), "nothing");
+}

@@ -2,11 +2,14 @@
 
 #include "editor/EditorTestSupport.h"
 #include "helpers/ScopedEnvironment.h"
+#include "helpers/ScopedMount.h"
 #include "helpers/Screenshot.h"
+#include "platform/FileIdentity.h"
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using PresetBrowserTest::AlertRecorder;
 using PresetBrowserTest::centreOf;
@@ -288,6 +291,164 @@ TEST_F (BrowserOrganising, WhenNoTrashCanTakeItADeleteSaysSoAndDeletesNothing)
     EXPECT_EQ (alerts.alerts[1].title, "Delete Folder");
     EXPECT_EQ (alerts.alerts[1].message, "The folder 'Kicks' could not be moved to the trash. Nothing was deleted.");
     EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile ("Drums/Kicks")) << "the browser stays where it was";
+}
+
+/** Deletes through the browser where the trash has more to get right: presets on a second disk
+    (a tmpfs mounted for the test), mount points inside the preset folder, a read-only mount,
+    a documents folder that is a link onto another disk.
+*/
+class BrowserDeletingOnMounts : public BrowserOrganising
+{
+protected:
+    /** A tmpfs at the path below the home folder; the test skips where it cannot mount. */
+    const ScopedMount& mountDisk (const juce::File& at)
+    {
+        mounts.push_back (std::make_unique<ScopedMount> (ScopedMount::tmpfs (at, 16)));
+        return *mounts.back();
+    }
+
+    void TearDown() override
+    {
+        FileIdentity::beforeRemovingForTesting = nullptr;
+
+        while (! mounts.empty())
+            mounts.pop_back();
+    }
+
+    /** Delete, then OK in the question, on the folder the list shows; the alerts it gave, the
+        last one saved as a screenshot when a name is given.
+    */
+    std::vector<AlertRecorder::Alert> deleteFolderShown (const juce::String& relativePath, const juce::String& screenshotName = {})
+    {
+        AlertRecorder alerts;
+        manager->rebuildTree (root().getChildFile (relativePath));
+        EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile (relativePath));
+        manager->fileList.deselectAllRows();
+        click (manager->deleteButton);
+        EXPECT_EQ (manager->deletePanel.getMessage(), "Delete folder '" + root().getChildFile (relativePath).getFileName() + "'?");
+        click (manager->deletePanel.confirmButton);
+        pumpMessages (50);
+
+        for (int i = 0; screenshotName.isNotEmpty() && i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                saveScreenshot (alert->createComponentSnapshot (alert->getLocalBounds()), screenshotName);
+
+        auto shown = alerts.alerts;
+        alerts.dismissAll();
+        return shown;
+    }
+
+    static juce::String messagesOf (const std::vector<AlertRecorder::Alert>& alerts)
+    {
+        juce::StringArray lines;
+
+        for (const auto& alert : alerts)
+            lines.add (alert.title + ": " + alert.message);
+
+        return lines.joinIntoString ("\n");
+    }
+
+    const juce::String uid { (int) ::getuid() };
+    const juce::File homeTrash = home.home().getChildFile (".local/share/Trash");
+    std::vector<std::unique_ptr<ScopedMount>> mounts;
+};
+
+TEST_F (BrowserDeletingOnMounts, AFolderCopiedFromAnotherDiskLeavesWhatWasSavedIntoItMeanwhile)
+{
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    const auto& disk = mountDisk (root().getChildFile ("Shared"));
+
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.failure();
+
+    // no trash at the top of the second disk: the home trash takes a copy
+    ASSERT_TRUE (root().getChildFile ("Shared/.Trash-" + uid).replaceWithText ("in the way"));
+    const auto warm = savePreset ("Shared/Pads/Warm");
+    const auto soft = savePreset ("Shared/Pads/Soft");
+    const auto fresh = root().getChildFile ("Shared/Pads/Fresh.MarvoltPreset");
+
+    // another instance saves into the folder while the copy is made
+    FileIdentity::beforeRemovingForTesting = [&] (const juce::File&)
+    {
+        if (! fresh.exists())
+            savePreset ("Shared/Pads/Fresh");
+    };
+    const auto alerts = deleteFolderShown ("Shared/Pads", "browser-trash-not-whole");
+
+    EXPECT_EQ (messagesOf (alerts), "Delete Folder: The folder 'Pads' could not be moved to the trash whole: what was added to it or changed meanwhile stays in it ('Fresh.MarvoltPreset'). Everything else is in the trash.");
+    EXPECT_TRUE (fresh.existsAsFile()) << "the new preset stays where it was saved";
+    EXPECT_FALSE (warm.exists());
+    EXPECT_FALSE (soft.exists());
+    EXPECT_TRUE (homeTrash.getChildFile ("files/Pads/Warm.MarvoltPreset").existsAsFile());
+    EXPECT_TRUE (homeTrash.getChildFile ("files/Pads/Soft.MarvoltPreset").existsAsFile());
+    EXPECT_FALSE (homeTrash.getChildFile ("files/Pads/Fresh.MarvoltPreset").exists());
+}
+
+TEST_F (BrowserDeletingOnMounts, AFolderThatIsOrHoldsAMountPointIsNeverTrashedNorEmptied)
+{
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    const auto& share = mountDisk (root().getChildFile ("Drums/Share"));
+
+    if (! share.mounted())
+        GTEST_SKIP() << share.failure();
+
+    const auto bass = savePreset ("Drums/Share/Bass");
+
+    const auto shareAlerts = deleteFolderShown ("Drums/Share", "browser-trash-mount-point");
+    EXPECT_EQ (messagesOf (shareAlerts), "Delete Folder: The folder 'Share' is or holds a mount point, which is never moved to the trash. Nothing was deleted.");
+    EXPECT_TRUE (bass.existsAsFile()) << "the share is not emptied";
+    EXPECT_FALSE (root().getChildFile ("Drums/.Trash-" + uid).exists()) << "no trash inside the preset folder";
+
+    const auto drumsAlerts = deleteFolderShown ("Drums");
+    EXPECT_EQ (messagesOf (drumsAlerts), "Delete Folder: The folder 'Drums' is or holds a mount point, which is never moved to the trash. Nothing was deleted.");
+    EXPECT_TRUE (bass.existsAsFile());
+    EXPECT_TRUE (kick.existsAsFile());
+    EXPECT_FALSE (homeTrash.getChildFile ("files/Drums").exists());
+    EXPECT_FALSE (homeTrash.getChildFile ("files/Share").exists());
+}
+
+TEST_F (BrowserDeletingOnMounts, AFolderOnAReadOnlyMountIsLeftWholeWithNoCopyInTheTrash)
+{
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    mounts.push_back (std::make_unique<ScopedMount> (ScopedMount::bind (root().getChildFile ("Drums"), root().getChildFile ("Archive"), true)));
+
+    if (! mounts.back()->mounted())
+        GTEST_SKIP() << mounts.back()->failure();
+
+    const auto refused = "Delete Folder: The folder 'Kicks' could not be moved to the trash. Nothing was deleted.";
+
+    // twice: a second delete finds the trash as empty as the first
+    EXPECT_EQ (messagesOf (deleteFolderShown ("Archive/Kicks")), refused);
+    EXPECT_EQ (messagesOf (deleteFolderShown ("Archive/Kicks")), refused);
+    EXPECT_TRUE (root().getChildFile ("Archive/Kicks/808.MarvoltPreset").existsAsFile());
+    EXPECT_EQ (homeTrash.getChildFile ("files").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (homeTrash.getChildFile ("info").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (BrowserDeletingOnMounts, BehindADocumentsFolderThatLinksToAnotherDiskAFolderGoesToThatDisksTrash)
+{
+    const ScopedEnvironment dataHome ("XDG_DATA_HOME", {});
+    const auto secondDisk = home.home().getChildFile ("Second disk");
+    const auto& disk = mountDisk (secondDisk);
+
+    if (! disk.mounted())
+        GTEST_SKIP() << disk.failure();
+
+    // ~/Documents moved to the other disk, a link left in its place
+    ASSERT_TRUE (home.documents().copyDirectoryTo (secondDisk.getChildFile ("Documents")));
+    ASSERT_TRUE (home.documents().deleteRecursively());
+    ASSERT_TRUE (secondDisk.getChildFile ("Documents").createSymbolicLink (home.documents(), false));
+    ASSERT_TRUE (root().getChildFile ("Drums/Kicks/808.MarvoltPreset").existsAsFile());
+
+    EXPECT_EQ (messagesOf (deleteFolderShown ("Drums/Kicks")), "");
+
+    const auto diskTrash = secondDisk.getChildFile (".Trash-" + uid);
+    EXPECT_FALSE (root().getChildFile ("Drums/Kicks").exists());
+    EXPECT_TRUE (diskTrash.getChildFile ("files/Kicks/808.MarvoltPreset").existsAsFile());
+    EXPECT_TRUE (diskTrash.getChildFile ("info/Kicks.trashinfo").loadFileAsString().contains ("\nPath=Documents/Veltrona/Marvolt/Presets/Drums/Kicks\n"))
+        << diskTrash.getChildFile ("info/Kicks.trashinfo").loadFileAsString();
+    EXPECT_FALSE (secondDisk.getChildFile ("Documents/Veltrona/.Trash-" + uid).exists()) << "no desktop lists a trash there";
+    EXPECT_EQ (manager->listModel.getFolder(), root().getChildFile ("Drums"));
 }
 
 TEST_F (BrowserOrganising, RenamingTheCurrentPresetOrAFavouriteKeepsThem)
