@@ -3,6 +3,7 @@
 #include "engine/StateBlock.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFileReader.h"
+#include "platform/StaleTemporaries.h"
 #include "plugin/Identifiers.h"
 
 namespace
@@ -93,6 +94,10 @@ bool SharedSettings::writeEntry (juce::XmlElement& state, const juce::var& value
 
 void SharedSettings::write (const juce::var& value, const juce::String& id, const juce::String& type)
 {
+    StaleTemporaries::removeFrom (store.getPresetFolder());
+
+    // AtomicFile keeps what the user set up: a linked preset is written through its link, a
+    // file keeps its mode, and a write-protected one is left as it is
     for (const auto& file : store.findPresetFiles ({}))
     {
         juce::MemoryBlock content;

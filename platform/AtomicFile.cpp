@@ -1,12 +1,20 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+// enough of the target's name to tell the temporary apart in a listing; the hash keeps two
+// long names with the same start apart
+constexpr int temporaryNamePrefixBytes = 32;
+
 bool writeAll (int fd, const char* data, size_t size)
 {
     while (size > 0)
@@ -28,20 +36,85 @@ bool writeAll (int fd, const char* data, size_t size)
     return true;
 }
 
-bool writeAndSync (const juce::File& file, const juce::MemoryBlock& data)
+// The new file takes the old one's owner (where the process may: root saving a user's preset)
+// and its permissions; set-id bits are never carried over.
+void takeOwnerAndMode (int fd, const struct stat& old)
+{
+    if (::fchown (fd, old.st_uid, old.st_gid) != 0)
+    {
+        // an ordinary user keeps the file as their own
+    }
+
+    ::fchmod (fd, old.st_mode & 0777);
+}
+
+bool writeAndSync (const juce::File& file, const juce::MemoryBlock& data, const std::optional<struct stat>& old)
 {
     const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
     if (fd < 0)
         return false;
 
+    if (old.has_value())
+        takeOwnerAndMode (fd, *old);
+
     const auto ok = writeAll (fd, static_cast<const char*> (data.getData()), data.getSize()) && ::fsync (fd) == 0;
     return (::close (fd) == 0) && ok;
 }
 
-// the rename itself must reach the disk too, or a power cut can bring the old file back
-void syncFolder (const juce::File& folder)
+// A link is written through: the file it finally leads to is the one replaced. Empty when the
+// path is a link that leads nowhere.
+juce::File fileBehindLinks (const juce::File& target)
 {
+    struct stat info;
+
+    if (::lstat (target.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return target;
+
+    char resolved[PATH_MAX];
+
+    if (::realpath (target.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+
+    return juce::File (juce::CharPointer_UTF8 (resolved));
+}
+
+std::optional<struct stat> statusOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return info;
+}
+
+bool mayWrite (const juce::File& file)
+{
+    return ::faccessat (AT_FDCWD, file.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) == 0;
+}
+
+juce::String startOfName (const juce::String& name)
+{
+    juce::String start;
+
+    for (auto c : name)
+    {
+        const auto longer = start + juce::String::charToString (c);
+
+        if (longer.getNumBytesAsUTF8() > (size_t) temporaryNamePrefixBytes)
+            break;
+
+        start = longer;
+    }
+
+    return start;
+}
+} // namespace
+
+void AtomicFile::syncFolder (const juce::File& folder)
+{
+    // the rename itself must reach the disk too, or a power cut can bring the old file back
     const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (fd < 0)
@@ -50,17 +123,34 @@ void syncFolder (const juce::File& folder)
     ::fsync (fd);
     ::close (fd);
 }
-} // namespace
 
 juce::File AtomicFile::temporaryFileFor (const juce::File& target)
 {
     // one name per process: two instances in different hosts never share a temporary file
-    return target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) ::getpid()) + ".saving");
+    const auto name = target.getFileName();
+    const auto hash = juce::String::toHexString ((juce::uint32) name.hashCode());
+    return target.getSiblingFile ("." + startOfName (name) + "." + hash + "." + juce::String ((int) ::getpid()) + ".saving");
 }
 
-bool AtomicFile::replace (const juce::File& target, const juce::MemoryBlock& data)
+bool AtomicFile::isWriteProtected (const juce::File& target)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
+    const auto file = fileBehindLinks (target);
+    return file != juce::File() && statusOf (file).has_value() && ! mayWrite (file);
+}
+
+bool AtomicFile::replace (const juce::File& requestedTarget, const juce::MemoryBlock& data)
+{
+    if (requestedTarget.getFullPathName().isEmpty())
+        return false;
+
+    const auto target = fileBehindLinks (requestedTarget);
+
+    if (target == juce::File())
+        return false;
+
+    const auto old = statusOf (target);
+
+    if (old.has_value() && (! S_ISREG (old->st_mode) || ! mayWrite (target)))
         return false;
 
     const auto temporary = temporaryFileFor (target);
@@ -70,7 +160,7 @@ bool AtomicFile::replace (const juce::File& target, const juce::MemoryBlock& dat
     if (temporary.isSymbolicLink() || temporary.existsAsFile())
         temporary.deleteFile();
 
-    if (! writeAndSync (temporary, data))
+    if (! writeAndSync (temporary, data, old))
     {
         if (temporary.existsAsFile() && ! temporary.isSymbolicLink())
             temporary.deleteFile();

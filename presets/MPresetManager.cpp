@@ -152,9 +152,9 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     // The settings file reads itself at once, and would wait for ever on a pipe: anything but
     // a regular file there leaves the favourites without a store.
     if (RegularFileReader::isAbsentOrReadable (favouritesSettingsFile()))
-        favouritesSettings = std::make_unique<juce::PropertiesFile> (favouritesSettingsFile(), favouritesSettingsOptions());
+        favouritesStore = std::make_unique<FavouritesStore> (favouritesSettingsFile());
 
-    listModel.favouritesSettings = favouritesSettings.get();
+    listModel.favouritesStore = favouritesStore.get();
     listModel.loadFavourites();
 
     addAndMakeVisible (tree);
@@ -287,38 +287,17 @@ MPresetManager::~MPresetManager()
     for (auto* button : { &newFolderButton, &deleteButton, &renameButton, &closeButton, &previousButton, &nextButton, &presetNameButton, &saveButton, &saveAsButton })
         button->setLookAndFeel (nullptr);
 
-    listModel.favouritesSettings = nullptr;
-
-    if (favouritesSettings != nullptr)
-        favouritesSettings->saveIfNeeded();
-
-    favouritesSettings.reset();
+    listModel.favouritesStore = nullptr;
+    favouritesStore.reset();
 }
 
 //==============================================================================
 juce::File MPresetManager::favouritesSettingsFile()
 {
-    // the per-user application data folder: ~/.config here, %APPDATA% on Windows
-    const auto options = favouritesSettingsOptions();
+    // the per-user application data folder: ~/.config here
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile (options.folderName)
-        .getChildFile (options.applicationName + "." + options.filenameSuffix);
-}
-
-juce::PropertiesFile::Options MPresetManager::favouritesSettingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = StateIds::productName + "_Presets";
-    options.filenameSuffix = "settings";
-    options.folderName = "Veltrona";
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 200;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
+        .getChildFile ("Veltrona")
+        .getChildFile (StateIds::productName + "_Presets.settings");
 }
 
 //==============================================================================
@@ -727,6 +706,12 @@ void MPresetManager::overwriteSelectedPreset()
 
     if (file.getFullPathName().isEmpty() || ! file.exists() || file.isDirectory())
         return;
+
+    if (PresetLibrary::isWriteProtected (file))
+    {
+        showAlert ("Error whilst saving", "The preset '" + file.getFileNameWithoutExtension() + "' is write-protected: nothing was changed.");
+        return;
+    }
 
     if (! writeStateTo (file))
     {

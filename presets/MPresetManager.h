@@ -146,12 +146,11 @@ public:
 
     /** Where the favourites are kept for this user. */
     static juce::File favouritesSettingsFile();
-    static juce::PropertiesFile::Options favouritesSettingsOptions();
 
     //==============================================================================
     int pendingEditorRefresh = 0;
     juce::File currentPresetFile;
-    std::unique_ptr<juce::PropertiesFile> favouritesSettings;
+    std::unique_ptr<FavouritesStore> favouritesStore;
     std::function<void (const juce::File&)> onFolderSelected;
     LookAndFeel_MTree treeLookAndFeel;
     juce::File presetRoot;

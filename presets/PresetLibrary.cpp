@@ -1,11 +1,14 @@
 #include "presets/PresetLibrary.h"
 
 #include "engine/PresetStore.h"
+#include "platform/AtomicFile.h"
 #include "platform/CommonDocuments.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileMove.h"
+#include "platform/StaleTemporaries.h"
 #include "plugin/Identifiers.h"
 #include "presets/PresetFile.h"
+#include "presets/UnicodeNames.h"
 #include "presets/browser/PresetFileOperations.h"
 
 namespace
@@ -71,11 +74,18 @@ PresetLibrary::PresetLibrary (const juce::File& presetRoot)
 //==============================================================================
 juce::String PresetLibrary::cleanName (const juce::String& typedName)
 {
-    const auto legal = juce::File::createLegalFileName (withoutControlCharacters (typedName).trim());
+    auto clean = juce::File::createLegalFileName (UnicodeNames::trimInvisible (withoutControlCharacters (typedName)));
 
-    // a leading "~" would name a home folder, leading dots a parent folder or a hidden file
-    // that no list shows and that the preset store deletes from the top folder
-    return legal.trimCharactersAtStart (" .~").trimCharactersAtEnd (". ");
+    // A leading "~" would name a home folder, leading dots a parent folder or a hidden file
+    // that no list shows and that the preset store deletes from the top folder. Blanks of any
+    // kind go with them, so that a name never shows as nothing.
+    for (auto previous = juce::String(); previous != clean;)
+    {
+        previous = clean;
+        clean = UnicodeNames::trimInvisible (clean.trimCharactersAtStart (".~").trimCharactersAtEnd ("."));
+    }
+
+    return clean;
 }
 
 juce::File PresetLibrary::childOf (const juce::File& folder, const juce::String& name)
@@ -100,15 +110,17 @@ bool PresetLibrary::isTaken (const juce::File& folder, const juce::String& fileN
         const auto isPresetName = hasPresetExtension (juce::File (fileName));
         const auto withoutExtension = isPresetName ? fileName.dropLastCharacters (StateIds::presetExtension.length()) : fileName;
 
-        if ((isPresetName && withoutExtension.equalsIgnoreCase (defaultPresetName)) || fileName.equalsIgnoreCase (favouritesFolderName))
+        if ((isPresetName && UnicodeNames::areSameName (withoutExtension, defaultPresetName)) || UnicodeNames::areSameName (fileName, favouritesFolderName))
             return true;
     }
 
     if (FileAttributes::exists (childOf (folder, fileName)))
         return true;
 
+    const auto key = UnicodeNames::comparisonKey (fileName);
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile().getFileName().equalsIgnoreCase (fileName))
+        if (UnicodeNames::comparisonKey (entry.getFile().getFileName()) == key)
             return true;
 
     return false;
@@ -168,8 +180,14 @@ juce::MemoryBlock PresetLibrary::read (const juce::File& preset)
     return PresetFile::read (preset);
 }
 
+bool PresetLibrary::isWriteProtected (const juce::File& preset)
+{
+    return AtomicFile::isWriteProtected (preset);
+}
+
 bool PresetLibrary::overwrite (const juce::File& preset, const juce::MemoryBlock& data)
 {
+    StaleTemporaries::removeFrom (preset.getParentDirectory());
     return PresetFile::write (preset, data);
 }
 
@@ -212,8 +230,16 @@ PresetLibrary::Result PresetLibrary::saveAs (const juce::File& folder, const juc
     if (target == juce::File())
         return { Outcome::failed, {} };
 
-    // hidden and without the preset extension while it is being written: no list shows it
+    StaleTemporaries::removeFrom (folder);
+
+    // hidden and without the preset extension while it is being written: no list shows it. One
+    // left by an earlier try of this process goes first: the write would follow a link there.
     const auto partial = PresetFile::temporaryFileFor (target);
+
+    const auto left = FileAttributes::kindOf (partial);
+
+    if (left == FileAttributes::Kind::file || left == FileAttributes::Kind::link)
+        partial.deleteFile();
 
     if (! PresetFile::write (partial, data))
         return { Outcome::failed, {} };
@@ -224,7 +250,10 @@ PresetLibrary::Result PresetLibrary::saveAs (const juce::File& folder, const juc
             beforePlacingNewPreset (target);
 
         if (FileMove::renameWithoutReplacing (partial, target))
+        {
+            AtomicFile::syncFolder (folder);
             return { Outcome::done, target };
+        }
 
         // another instance took the name since it was checked: the next free one then
         if (! FileAttributes::exists (target))

@@ -11,7 +11,8 @@
     which never replaces what stands at a target. Message thread only.
 
     Names follow the file systems the presets were made for: two names that differ only in
-    letter case are the same name, and at the top of the preset folder "Default" (the Default
+    letter case are the same name (compared in Unicode's normal form C with its case folding,
+    never the locale's), and at the top of the preset folder "Default" (the Default
     preset's name) and "FAV" (the favourites' name) are always taken.
 */
 class PresetLibrary
@@ -30,7 +31,8 @@ public:
     /** What a typed name becomes: one name, never a path. Control characters and the characters
         a file name cannot hold on any system (/ \ : * ? " < > | and # , ; @ ^) go, and so do
         leading blanks, dots and tildes (a hidden file, a parent folder, a home folder) and
-        trailing blanks and dots. Empty when nothing usable is left.
+        trailing blanks and dots; blanks are any invisible characters (no-break and ideographic
+        spaces, zero-width ones). Empty when nothing usable is left.
     */
     static juce::String cleanName (const juce::String& typedName);
 
@@ -45,7 +47,8 @@ public:
     /** True for a name the list shows as a preset: the exact extension, not dot-named. */
     static bool isListedPreset (const juce::File& file);
 
-    /** True when the folder holds an entry whose name equals this one ignoring letter case, or
+    /** True when the folder holds an entry whose name equals this one ignoring letter case and
+        the composition of accented letters, or
         when the name is reserved at the top of the preset folder.
     */
     bool isTaken (const juce::File& folder, const juce::String& fileName) const;
@@ -65,7 +68,13 @@ public:
     /** The whole preset file; an empty block when it cannot be read. */
     static juce::MemoryBlock read (const juce::File& preset);
 
-    /** Writes over an existing preset; the old content stays whole when the write fails. */
+    /** True when the preset exists but may not be written: overwrite refuses it. */
+    static bool isWriteProtected (const juce::File& preset);
+
+    /** Writes over an existing preset, through a link to the file it leads to, keeping the
+        file's mode; the old content stays whole when the write fails. A write-protected preset
+        is refused. Stale temporaries in its folder go first.
+    */
     static bool overwrite (const juce::File& preset, const juce::MemoryBlock& data);
 
     //==============================================================================

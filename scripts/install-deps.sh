@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config ccache
     juce-modules-source juce-tools
     libgtest-dev libgmock-dev libbenchmark-dev valgrind
-    libsleef-dev
+    libsleef-dev libicu-dev
     fonts-inter
     xvfb xauth libxtst-dev
     clang libclang-rt-14-dev

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-const juce::String MListBoxModel::favouritesKey { "favoritePresets" };
-
 namespace
 {
 const juce::String defaultPresetName { "Default" };
@@ -107,21 +105,8 @@ void MListBoxModel::loadFavourites()
 {
     favourites.clear();
 
-    if (favouritesSettings == nullptr)
-        return;
-
-    juce::StringArray lines;
-    lines.addLines (favouritesSettings->getValue (favouritesKey));
-
-    for (const auto& line : lines)
-        if (line.trim().isNotEmpty() && ! favourites.contains (line, true))
-            favourites.add (line);
-}
-
-void MListBoxModel::saveFavourites()
-{
-    if (favouritesSettings != nullptr)
-        favouritesSettings->setValue (favouritesKey, favourites.joinIntoString ("\n"));
+    if (favouritesStore != nullptr)
+        favourites = favouritesStore->load();
 }
 
 bool MListBoxModel::isFavourite (const juce::File& file) const
@@ -132,13 +117,17 @@ bool MListBoxModel::isFavourite (const juce::File& file) const
 void MListBoxModel::addFavourite (const juce::File& file)
 {
     favourites.addIfNotAlreadyThere (file.getFullPathName());
-    saveFavourites();
+
+    if (favouritesStore != nullptr)
+        favouritesStore->added (file.getFullPathName());
 }
 
 void MListBoxModel::removeFavourite (const juce::File& file)
 {
     favourites.removeString (file.getFullPathName(), true);
-    saveFavourites();
+
+    if (favouritesStore != nullptr)
+        favouritesStore->removed (file.getFullPathName());
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "presets/browser/FavouritesStore.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The rows of the preset list: the presets of one folder (Default first, then by name) or the
@@ -41,16 +42,15 @@ public:
     /** Replaces the favourites with the stored list: blank lines and case-only duplicates dropped. */
     void loadFavourites();
 
-    /** Stores the favourites, one full path a line. */
-    void saveFavourites();
-
     /** True when the file's full path is a favourite (letter case counts). */
     bool isFavourite (const juce::File&) const;
 
-    /** Adds the file's full path unless present, then saves. */
+    /** Adds the file's full path unless present, and has the store record the addition. */
     void addFavourite (const juce::File&);
 
-    /** Removes every entry equal to the file's full path ignoring case, then saves. */
+    /** Removes every entry equal to the file's full path ignoring case, and has the store
+        record the removal.
+    */
     void removeFavourite (const juce::File&);
 
     //==============================================================================
@@ -78,10 +78,7 @@ public:
     juce::ListBox* listBox = nullptr;
     juce::StringArray favourites;
     bool showingFavourites = false;
-    juce::PropertiesFile* favouritesSettings = nullptr;
-
-    /** The settings key of the favourites. */
-    static const juce::String favouritesKey;
+    FavouritesStore* favouritesStore = nullptr;
 
 private:
     void toggleFavourite (int row);

@@ -1,8 +1,11 @@
 #include "engine/SharedSettings.h"
 #include "engine/StateBlock.h"
+#include "helpers/OrdinaryUser.h"
 #include "helpers/ProcessorTest.h"
 #include "platform/AtomicFile.h"
 #include "plugin/Identifiers.h"
+
+#include <sys/stat.h>
 
 // Writing a shared setting changes the entries that carry its key, wherever they stand among
 // the other entries, and appends one only when there is none.
@@ -107,4 +110,64 @@ TEST_F (SharedSettingsFiles, AWriteThatCannotCompleteLeavesThePresetWholeAndTheN
     processor->setDefaultPresetProperty (1, StateIds::labels, "EXTRA");
     EXPECT_EQ (processor->getDefaultPresetProperty (StateIds::labels, "EXTRA").toString(), "1");
     EXPECT_FALSE (blocker.exists());
+}
+
+TEST_F (SharedSettingsFiles, ARewriteKeepsLinksAndModesAndLeavesWriteProtectedPresetsAlone)
+{
+    auto processor = makeProcessor();
+    const auto presets = home.presetRoot();
+    const auto library = home.home().getChildFile ("Library");
+    ASSERT_TRUE (library.createDirectory());
+
+    const auto shared = library.getChildFile ("Linked.MarvoltPreset");
+    writeState (shared, "<MRVT><EXTRA id=\"vt_mrvolt_presetname\" value=\"Linked\"/></MRVT>");
+    const auto link = presets.getChildFile ("Linked.MarvoltPreset");
+    ASSERT_TRUE (shared.createSymbolicLink (link, true));
+
+    const auto privatePreset = presets.getChildFile ("Private.MarvoltPreset");
+    writeState (privatePreset, "<MRVT><EXTRA id=\"vt_mrvolt_presetname\" value=\"Private\"/></MRVT>");
+    ASSERT_EQ (::chmod (privatePreset.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto entryOf = [] (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return SharedSettings::readEntry (block, StateIds::labels, "EXTRA").toString();
+    };
+
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    processor->setDefaultPresetProperty (2, StateIds::labels, "EXTRA");
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (entryOf (shared), "2");
+    EXPECT_EQ (entryOf (privatePreset), "2");
+    EXPECT_EQ (modeOf (privatePreset), 0600);
+
+    // as an ordinary user: a write-protected preset is left as it is, one that allows it is written
+    const auto locked = presets.getChildFile ("Locked.MarvoltPreset");
+    const auto open = presets.getChildFile ("Open.MarvoltPreset");
+
+    for (const auto& file : { locked, open })
+        writeState (file, "<MRVT><EXTRA id=\"vt_k83_glbl_btn\" value=\"1\"/></MRVT>");
+
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0444), 0);
+
+    for (const auto& file : { presets, locked, open })
+        OrdinaryUser::handOver (file);
+
+    const OrdinaryUser user;
+
+    if (! user.isActive())
+        GTEST_SKIP() << "this process cannot take an ordinary user's file access (setfsuid refused)";
+
+    processor->setDefaultPresetProperty (3, StateIds::labels, "EXTRA");
+
+    EXPECT_EQ (entryOf (locked), "1");
+    EXPECT_EQ (modeOf (locked), 0444);
+    EXPECT_EQ (entryOf (open), "3");
 }

@@ -8,6 +8,7 @@
 #include "plugin/Identifiers.h"
 #include "presets/BrowserTestSupport.h"
 
+#include <clocale>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -769,4 +770,64 @@ TEST_F (BrowserOrganising, TheTreeKeepsTheSelectedFolderInView)
     target->itemDropped (BrowserTest::dirDrag (root().getChildFile ("Folder 02"), &manager->tree), 0);
     expectSelectedInView (root().getChildFile ("Folder 38"), "drop");
     EXPECT_TRUE (root().getChildFile ("Folder 38/Folder 02").isDirectory());
+}
+
+TEST_F (BrowserOrganising, NamesCompareTheSameInEveryLocale)
+{
+    AlertRecorder alerts;
+    const auto utf8 = [] (const char* text)
+    { return juce::String::fromUTF8 (text); };
+
+    savePreset (utf8 ("Drums/\xc3\xa9t\xc3\xa9")); // "été", composed
+    savePreset (utf8 ("Drums/Cafe\xcc\x81"));      // "Café" with a combining accent
+    manager->rebuildTree ({});
+
+    const juce::String previousLocale (std::setlocale (LC_ALL, nullptr));
+
+    for (const auto* locale : { "C", "C.UTF-8" })
+    {
+        SCOPED_TRACE (locale);
+
+        if (std::setlocale (LC_ALL, locale) == nullptr)
+        {
+            ADD_FAILURE() << "the locale " << locale << " is missing";
+            continue;
+        }
+
+        // "ÉTÉ" folds to "été"; "Café" composed is the same name as decomposed
+        for (const auto* typed : { "\xc3\x89T\xc3\x89", "Caf\xc3\xa9", "CAF\xc3\x89" })
+        {
+            SCOPED_TRACE (typed);
+            alerts.dismissAll();
+            alerts.alerts.clear();
+            showFolder ("Drums");
+            selectPreset (snare);
+            click (manager->renameButton);
+            typeRename (utf8 (typed));
+
+            EXPECT_EQ (alerts.alerts.size(), 1u);
+
+            if (! alerts.alerts.empty())
+            {
+                EXPECT_EQ (alerts.alerts[0].message, "A file with that name already exists.");
+            }
+
+            EXPECT_TRUE (snare.existsAsFile());
+        }
+
+        // "ETE" has no accents: a name of its own beside "été"
+        alerts.dismissAll();
+        alerts.alerts.clear();
+        const auto ete = root().getChildFile ("Drums/ETE.MarvoltPreset");
+        showFolder ("Drums");
+        selectPreset (snare);
+        click (manager->renameButton);
+        typeRename ("ETE");
+        EXPECT_TRUE (alerts.alerts.empty());
+        EXPECT_TRUE (ete.existsAsFile());
+        ASSERT_TRUE (ete.moveFileTo (snare));
+        manager->rebuildTree ({});
+    }
+
+    std::setlocale (LC_ALL, previousLocale.toRawUTF8());
 }

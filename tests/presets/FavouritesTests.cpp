@@ -3,6 +3,8 @@
 #include "helpers/HangWatchdog.h"
 #include "platform/FileAttributes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +30,12 @@ protected:
         return std::nullopt;
     }
 
+    // written by the framework's own properties file, as earlier versions stored the favourites
     void storeOnDisk (const juce::String& value) const
     {
-        juce::PropertiesFile file (settingsFile(), MPresetManager::favouritesSettingsOptions());
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        juce::PropertiesFile file (settingsFile(), options);
         file.setValue ("favoritePresets", value);
         ASSERT_TRUE (file.saveIfNeeded());
     }
@@ -57,13 +62,15 @@ TEST_F (Favourites, AddRemoveAndTheEmptyListAsStored)
     model.addFavourite (kick);
     model.addFavourite (kick);
     EXPECT_EQ (model.favourites, juce::StringArray (kick.getFullPathName()));
-    EXPECT_EQ (manager->favouritesSettings->getValue ("favoritePresets"), kick.getFullPathName());
+    ASSERT_TRUE (manager->favouritesStore->saveIfNeeded());
+    EXPECT_EQ (storedOnDisk(), kick.getFullPathName());
     EXPECT_TRUE (model.isFavourite (kick));
     EXPECT_FALSE (model.isFavourite (juce::File ("/p/KICK.MarvoltPreset")));
 
     // paths are joined by single line feeds
     model.addFavourite (juce::File ("/p/Snare.MarvoltPreset"));
-    EXPECT_EQ (manager->favouritesSettings->getValue ("favoritePresets"), "/p/Kick.MarvoltPreset\n/p/Snare.MarvoltPreset");
+    ASSERT_TRUE (manager->favouritesStore->saveIfNeeded());
+    EXPECT_EQ (storedOnDisk(), "/p/Kick.MarvoltPreset\n/p/Snare.MarvoltPreset");
 
     // removing ignores letter case and takes every entry that matches
     model.favourites.add ("/P/kick.MarvoltPreset");
@@ -71,9 +78,8 @@ TEST_F (Favourites, AddRemoveAndTheEmptyListAsStored)
     EXPECT_EQ (model.favourites, juce::StringArray ("/p/Snare.MarvoltPreset"));
 
     model.removeFavourite (juce::File ("/p/Snare.MarvoltPreset"));
-    EXPECT_TRUE (manager->favouritesSettings->containsKey ("favoritePresets"));
-    EXPECT_EQ (manager->favouritesSettings->getValue ("favoritePresets", "missing"), "");
 
+    // the key stays, holding the empty text
     ASSERT_TRUE (pumpUntil ([&]
                             { return storedOnDisk() == juce::String(); },
                             2000));
@@ -140,4 +146,82 @@ TEST_F (Favourites, ASettingsFileThatIsAPipeOrADeviceIsLeftAloneAndTheBrowserOpe
     manager->listModel.addFavourite (kick);
     manager.reset();
     EXPECT_EQ (storedOnDisk(), kick.getFullPathName()) << "a regular settings file is written again";
+}
+
+TEST_F (Favourites, TwoInstancesKeepEachOthersChanges)
+{
+    const juce::File kick ("/p/Kick.MarvoltPreset"), snare ("/p/Snare.MarvoltPreset"), hat ("/p/Hat.MarvoltPreset");
+    storeOnDisk (kick.getFullPathName());
+
+    // two editors open at once, each with the list it read when it opened
+    makeManager();
+    auto& first = manager->listModel;
+    auto otherProcessor = makeProcessor();
+    MPresetManager other (otherProcessor.get());
+    auto& second = other.listModel;
+
+    const auto storedBecomes = [this] (const juce::String& expected)
+    {
+        return pumpUntil ([&]
+                          { return storedOnDisk() == expected; },
+                          2000);
+    };
+
+    first.addFavourite (snare);
+    ASSERT_TRUE (storedBecomes ("/p/Kick.MarvoltPreset\n/p/Snare.MarvoltPreset"));
+
+    // the second never saw the snare: its own change must not take it away
+    second.addFavourite (hat);
+    EXPECT_TRUE (storedBecomes ("/p/Kick.MarvoltPreset\n/p/Snare.MarvoltPreset\n/p/Hat.MarvoltPreset")) << storedOnDisk().value_or ("(none)");
+
+    // a removal in one is not undone by the other's next change
+    first.removeFavourite (kick);
+    ASSERT_TRUE (storedBecomes ("/p/Snare.MarvoltPreset\n/p/Hat.MarvoltPreset")) << storedOnDisk().value_or ("(none)");
+    second.removeFavourite (hat);
+    EXPECT_TRUE (storedBecomes ("/p/Snare.MarvoltPreset")) << storedOnDisk().value_or ("(none)");
+}
+
+TEST_F (Favourites, TheSettingsFileKeepsItsLinkAndItsMode)
+{
+    // a settings file kept elsewhere (a dotfiles folder) and readable by its owner only
+    const auto kept = home.home().getChildFile ("dotfiles/Marvolt_Presets.settings");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n"));
+    ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.createSymbolicLink (settingsFile(), true));
+
+    makeManager();
+    const juce::File kick ("/p/Kick.MarvoltPreset");
+    manager->listModel.addFavourite (kick);
+    manager.reset();
+
+    EXPECT_EQ (FileAttributes::kindOf (settingsFile()), FileAttributes::Kind::link);
+    EXPECT_EQ (storedOnDisk(), kick.getFullPathName());
+    EXPECT_TRUE (kept.loadFileAsString().contains (kick.getFullPathName()));
+
+    struct stat info;
+    ASSERT_EQ (::stat (kept.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+}
+
+TEST_F (Favourites, AWriteWaitsForTheOtherInstancesLockAndLosesNothing)
+{
+    makeManager();
+    const juce::File kick ("/p/Kick.MarvoltPreset");
+    manager->listModel.addFavourite (kick);
+
+    // another instance in the middle of its own read and write
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    const auto lockPath = settingsFile().getFullPathName() + ".lock";
+    const auto held = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX), 0);
+
+    EXPECT_FALSE (manager->favouritesStore->saveIfNeeded());
+    EXPECT_EQ (storedOnDisk(), std::nullopt);
+
+    ::close (held);
+    EXPECT_TRUE (manager->favouritesStore->saveIfNeeded());
+    EXPECT_EQ (storedOnDisk(), kick.getFullPathName());
 }

@@ -1,8 +1,15 @@
 #include "presets/PresetBrowserTestSupport.h"
 
 #include "engine/StateBlock.h"
+#include "helpers/FsyncRecorder.h"
+#include "helpers/OrdinaryUser.h"
+#include "platform/FileAttributes.h"
 #include "plugin/Identifiers.h"
 #include "presets/PresetFile.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 using PresetBrowserTest::AlertRecorder;
 
@@ -26,6 +33,25 @@ protected:
 
         names.sort (false);
         return names;
+    }
+
+    /** A file of the user's outside the preset folder, holding "not ours": no save may touch it. */
+    juce::File userFileOutside() const
+    {
+        const auto outside = home.home().getChildFile ("outside.txt");
+        EXPECT_TRUE (outside.replaceWithText ("not ours"));
+        return outside;
+    }
+
+    /** Saves over the selected preset and expects the one alert that says why it could not. */
+    void expectOverwriteRefused (const juce::String& message)
+    {
+        AlertRecorder recorder;
+        manager->overwriteSelectedPreset();
+
+        ASSERT_EQ (recorder.alerts.size(), 1u);
+        EXPECT_EQ (recorder.alerts[0].title, "Error whilst saving");
+        EXPECT_EQ (recorder.alerts[0].message, message);
     }
 
     void lightTheDot()
@@ -105,6 +131,7 @@ TEST_F (PresetFiles, SaveAsPicksTheNextFreeNameAndNeverLeavesTheFolder)
         { "Snare.old", "Snare.MarvoltPreset" },
         { "Snare.old", "Snare.old.MarvoltPreset" },
         { "Snare.old", "Snare.old(2).MarvoltPreset" },
+        { "Vox.Lead.Soft", "Vox.Lead.MarvoltPreset" },
         { "../../Escape", "Escape.MarvoltPreset" },
         { "..\\Back", "Back.MarvoltPreset" },
         { ".hidden", "hidden.MarvoltPreset" },
@@ -140,11 +167,12 @@ TEST_F (PresetFiles, NamesOfOnlyDotsOrBlanksAskForANameAndWriteNothing)
     const auto drums = root().getChildFile ("Drums");
     showFolder (drums);
 
-    for (const auto* typed : { "", "   ", "...", " . . ", "\t", "?*" })
+    // blanks that show as nothing count as blanks: no-break, ideographic, zero-width, fillers
+    for (const auto* typed : { "", "   ", "...", " . . ", "\t", "?*", "\u00a0", "\u3000", "\u200b", "\ufeff", "\u00a0\u200b\u3000\u2060", " .\u00a0. ", "\u3164", "\u2800" })
     {
         SCOPED_TRACE (typed);
         AlertRecorder recorder;
-        manager->savePresetAs (typed);
+        manager->savePresetAs (juce::String::fromUTF8 (typed));
 
         ASSERT_EQ (recorder.alerts.size(), 1u);
         EXPECT_EQ (recorder.alerts[0].title, "Save Preset");
@@ -180,14 +208,7 @@ TEST_F (PresetFiles, AFailedWriteReportsItLeavesTheOldFileAndKeepsTheDotLit)
     setValue (*processor, ParamIds::ratio, 20.0f);
     lightTheDot();
 
-    {
-        AlertRecorder recorder;
-        manager->overwriteSelectedPreset();
-
-        ASSERT_EQ (recorder.alerts.size(), 1u);
-        EXPECT_EQ (recorder.alerts[0].title, "Error whilst saving");
-        EXPECT_EQ (recorder.alerts[0].message, "Couldn't overwrite the selected preset!");
-    }
+    expectOverwriteRefused ("Couldn't overwrite the selected preset!");
 
     EXPECT_EQ (contentOf (keep), original);
     EXPECT_TRUE (processor->presetModified);
@@ -355,4 +376,237 @@ TEST_F (PresetFiles, ANewPanelTakesTheDotFromTheSavedState)
         makeManager();
         EXPECT_EQ (processor->presetModified, c.lit);
     }
+}
+
+namespace
+{
+int permissionsOf (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+}
+
+juce::StringArray hiddenNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+
+    return names;
+}
+
+// two days ago: older than any write or copy that is still running
+void makeOld (const juce::File& file)
+{
+    const auto twoDaysAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (2);
+    struct timeval times[2];
+    times[0].tv_sec = times[1].tv_sec = (time_t) (twoDaysAgo.toMilliseconds() / 1000);
+    times[0].tv_usec = times[1].tv_usec = 0;
+    ASSERT_EQ (::lutimes (file.getFullPathName().toRawUTF8(), times), 0) << file.getFullPathName();
+}
+} // namespace
+
+TEST_F (PresetFiles, SavingOverAPresetKeepsItsLinkItsModeAndEveryNameWhole)
+{
+    // a preset linked in from a library folder outside the preset folder
+    const auto library = home.home().getChildFile ("Library");
+    ASSERT_TRUE (library.createDirectory());
+    const auto shared = library.getChildFile ("Lead.MarvoltPreset");
+    const auto sharedBefore = contentOf (savePreset ("Lead"));
+    ASSERT_TRUE (root().getChildFile ("Lead.MarvoltPreset").moveFileTo (shared));
+    const auto link = root().getChildFile ("Lead.MarvoltPreset");
+    ASSERT_TRUE (shared.createSymbolicLink (link, true));
+
+    const auto privatePreset = savePreset ("Private");
+    ASSERT_EQ (::chmod (privatePreset.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // a second hard link outside the preset folder
+    const auto hard = savePreset ("Hard");
+    const auto twin = library.getChildFile ("Twin.MarvoltPreset");
+    ASSERT_EQ (::link (hard.getFullPathName().toRawUTF8(), twin.getFullPathName().toRawUTF8()), 0);
+    const auto twinBefore = contentOf (twin);
+    const auto hardMode = permissionsOf (hard);
+
+    showFolder (root());
+    auto ratio = 2.0f;
+
+    for (const auto& preset : { link, privatePreset, hard })
+    {
+        SCOPED_TRACE (preset.getFileName());
+        manager->fileList.selectRow (manager->listModel.rowOfFile (preset));
+        ASSERT_EQ (manager->listModel.getFile (manager->fileList.getSelectedRow (0)), preset);
+        setValue (*processor, ParamIds::ratio, ratio += 3.0f);
+
+        AlertRecorder recorder;
+        manager->overwriteSelectedPreset();
+        EXPECT_TRUE (recorder.alerts.empty());
+        EXPECT_EQ (withoutName (contentOf (preset)), withoutName (stateOf (*processor)));
+        showFolder (root());
+    }
+
+    // the link is still the link, and its target took the preset, in its own folder
+    EXPECT_EQ (FileAttributes::kindOf (link), FileAttributes::Kind::link);
+    EXPECT_NE (contentOf (shared), sharedBefore);
+    EXPECT_EQ (contentOf (shared), contentOf (link));
+
+    EXPECT_EQ (permissionsOf (privatePreset), 0600);
+    EXPECT_EQ (permissionsOf (hard), hardMode);
+
+    // A hard link splits: the rename that keeps a preset whole through a power cut gives the
+    // name a new file. The other name keeps the old preset, whole.
+    EXPECT_EQ (contentOf (twin), twinBefore);
+
+    EXPECT_EQ (hiddenNamesIn (root()), juce::StringArray());
+    EXPECT_EQ (hiddenNamesIn (library), juce::StringArray());
+}
+
+TEST_F (PresetFiles, AWriteProtectedPresetIsRefusedWithAMessageAndNothingChanges)
+{
+    const auto locked = savePreset ("Locked", ParamIds::ratio, 4.0f);
+    const auto open = savePreset ("Open", ParamIds::ratio, 4.0f);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto lockedBefore = contentOf (locked);
+
+    for (const auto& file : { root(), locked, open })
+        OrdinaryUser::handOver (file);
+
+    showFolder (root());
+    setValue (*processor, ParamIds::ratio, 20.0f);
+
+    const OrdinaryUser user;
+
+    if (! user.isActive())
+        GTEST_SKIP() << "this process cannot take an ordinary user's file access (setfsuid refused)";
+
+    lightTheDot();
+    manager->fileList.selectRow (manager->listModel.rowOfFile (locked));
+
+    expectOverwriteRefused ("The preset 'Locked' is write-protected: nothing was changed.");
+
+    EXPECT_EQ (contentOf (locked), lockedBefore);
+    EXPECT_EQ (permissionsOf (locked), 0444);
+    EXPECT_TRUE (processor->presetModified);
+    EXPECT_EQ (hiddenNamesIn (root()), juce::StringArray());
+
+    // the same user may write a preset that allows it
+    manager->fileList.selectRow (manager->listModel.rowOfFile (open));
+    AlertRecorder recorder;
+    manager->overwriteSelectedPreset();
+    EXPECT_TRUE (recorder.alerts.empty());
+    EXPECT_EQ (withoutName (contentOf (open)), withoutName (stateOf (*processor)));
+}
+
+TEST_F (PresetFiles, ANameThatFitsTheFileSystemIsSavedWhateverItsTemporaryNeeds)
+{
+    // 80 three-byte characters and the extension: 254 bytes, one below the limit
+    juce::String longName;
+
+    for (int i = 0; i < 80; ++i)
+        longName << juce::String::charToString ((juce::juce_wchar) 0x8a9e);
+
+    const auto drums = root().getChildFile ("Drums");
+    showFolder (drums);
+
+    AlertRecorder recorder;
+    manager->savePresetAs (longName);
+    EXPECT_TRUE (recorder.alerts.empty());
+
+    const auto file = drums.getChildFile (longName + StateIds::presetExtension);
+    ASSERT_EQ (file.getFileName().getNumBytesAsUTF8(), 254u);
+    ASSERT_TRUE (file.existsAsFile());
+
+    // and saved over again
+    showFolder (drums);
+    setValue (*processor, ParamIds::ratio, 10.0f);
+    manager->fileList.selectRow (manager->listModel.rowOfFile (file));
+    manager->overwriteSelectedPreset();
+    EXPECT_TRUE (recorder.alerts.empty());
+    EXPECT_EQ (withoutName (contentOf (file)), withoutName (stateOf (*processor)));
+    EXPECT_EQ (hiddenNamesIn (drums), juce::StringArray());
+}
+
+TEST_F (PresetFiles, SaveAsSyncsTheFolderAfterItsLastMove)
+{
+    if (! FsyncRecorder::isAvailable())
+        GTEST_SKIP() << "fsync cannot be watched in this build";
+
+    const auto drums = root().getChildFile ("Drums");
+    showFolder (drums);
+
+    const FsyncRecorder recorder;
+    auto syncsBeforePlacing = -1;
+    manager->library.beforePlacingNewPreset = [&] (const juce::File&)
+    { syncsBeforePlacing = recorder.syncedFolders().size(); };
+
+    manager->savePresetAs ("Kick");
+    ASSERT_TRUE (drums.getChildFile ("Kick.MarvoltPreset").existsAsFile());
+    ASSERT_GE (syncsBeforePlacing, 0);
+
+    const auto synced = recorder.syncedFolders();
+    juce::StringArray afterPlacing;
+
+    for (int i = syncsBeforePlacing; i < synced.size(); ++i)
+        afterPlacing.add (synced[i]);
+
+    EXPECT_TRUE (afterPlacing.contains (drums.getFullPathName())) << synced.joinIntoString (", ");
+}
+
+TEST_F (PresetFiles, SavingSweepsTemporariesThatADeadInstanceLeftOverADayAgo)
+{
+    const auto drums = root().getChildFile ("Drums");
+    showFolder (drums);
+
+    const auto outside = userFileOutside();
+
+    // stale: another process's write, copies of a file and of a folder, a link in their place
+    const auto staleWrite = drums.getChildFile (".Kick.MarvoltPreset.4242.saving");
+    const auto staleCopy = drums.getChildFile (".Snare.MarvoltPreset.partial");
+    const auto staleFolderCopy = drums.getChildFile (".Copy.partial");
+    const auto staleNumbered = drums.getChildFile (".Hat.MarvoltPreset.partial(2)");
+    const auto staleLink = drums.getChildFile (".Tom.MarvoltPreset.4243.saving");
+    ASSERT_TRUE (staleWrite.replaceWithText ("half"));
+    ASSERT_TRUE (staleCopy.replaceWithText ("half"));
+    ASSERT_TRUE (staleFolderCopy.createDirectory());
+    ASSERT_TRUE (staleFolderCopy.getChildFile ("Inner.MarvoltPreset").replaceWithText ("half"));
+    ASSERT_TRUE (staleNumbered.replaceWithText ("half"));
+    ASSERT_TRUE (outside.createSymbolicLink (staleLink, true));
+
+    // kept: a temporary of today (a live instance may be writing it), a hidden file of the
+    // user's, a visible file that only ends like a temporary
+    const auto liveWrite = drums.getChildFile (".Ride.MarvoltPreset.4244.saving");
+    const auto usersOwn = drums.getChildFile (".notes");
+    const auto visible = drums.getChildFile ("Take.saving");
+    ASSERT_TRUE (liveWrite.replaceWithText ("writing"));
+    ASSERT_TRUE (usersOwn.replaceWithText ("mine"));
+    ASSERT_TRUE (visible.replaceWithText ("mine"));
+
+    for (const auto& file : { staleWrite, staleCopy, staleFolderCopy.getChildFile ("Inner.MarvoltPreset"), staleFolderCopy, staleNumbered, staleLink, usersOwn, visible })
+        makeOld (file);
+
+    manager->savePresetAs ("Clap");
+    ASSERT_TRUE (drums.getChildFile ("Clap.MarvoltPreset").existsAsFile());
+
+    auto remaining = hiddenNamesIn (drums);
+    remaining.sort (false);
+    EXPECT_EQ (remaining, juce::StringArray ({ ".Ride.MarvoltPreset.4244.saving", ".notes" }));
+    EXPECT_TRUE (visible.existsAsFile());
+    EXPECT_EQ (outside.loadFileAsString(), "not ours");
+}
+
+TEST_F (PresetFiles, SaveAsNeverWritesThroughALinkWhereItsTemporaryGoes)
+{
+    const auto drums = root().getChildFile ("Drums");
+    showFolder (drums);
+
+    const auto outside = userFileOutside();
+    const auto kick = drums.getChildFile ("Kick.MarvoltPreset");
+    ASSERT_TRUE (outside.createSymbolicLink (PresetFile::temporaryFileFor (kick), true));
+
+    manager->savePresetAs ("Kick");
+
+    EXPECT_EQ (outside.loadFileAsString(), "not ours");
+    EXPECT_EQ (FileAttributes::kindOf (kick), FileAttributes::Kind::file);
+    EXPECT_EQ (withoutName (contentOf (kick)), withoutName (stateOf (*processor)));
+    EXPECT_EQ (hiddenNamesIn (drums), juce::StringArray());
 }
