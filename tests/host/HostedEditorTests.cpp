@@ -10,6 +10,15 @@
 #include "helpers/TemporaryHome.h"
 #include "tools/artwork/PanelLayout.h"
 
+// sizes in failure messages as width x height
+namespace juce
+{
+void PrintTo (const Point<int>& size, std::ostream* out)
+{
+    *out << size.x << " x " << size.y;
+}
+} // namespace juce
+
 // Marvolt's editor as a VST3 host shows it: the host's window around the plug-in's view, opened,
 // resized and closed through JUCE's VST3 hosting on the (virtual) display.
 
@@ -537,10 +546,8 @@ TEST_F (HostedEditor, AnImposedSizeLaysThePanelOutAtOneScaleAndAsksOnceForTheAll
         // The host answers each request with its own size again: a loop would keep asking. The
         // first request is the wrapper's, when it attaches, for the size the editor opened at.
         Vst3ViewHost::runFor (600);
-        const auto& requests = host.resizeRequests();
-        ASSERT_EQ (requests.size(), 2u);
-        EXPECT_EQ (requests.front(), juce::Point<int> (285, 552));
-        EXPECT_EQ (requests.back(), c.allowed);
+        const std::vector<juce::Point<int>> asked { { 285, 552 }, c.allowed };
+        EXPECT_EQ (host.resizeRequests(), asked);
         EXPECT_EQ (host.constrainedSize (c.width, c.height), c.allowed);
 
         const auto picture = host.capture();
@@ -579,6 +586,11 @@ TEST_F (HostedEditor, AnImposedSizeLaysThePanelOutAtOneScaleAndAsksOnceForTheAll
                 EXPECT_EQ (after[i], before[i]) << "also moved: " << host.parameterTitle ((int) i);
             }
         }
+
+        // the next editor opens at the panel's size, not at the host window's
+        host.closeView();
+        EXPECT_EQ (host.stateEntry ("vt_mrvolt_width"), juce::String (panel.getWidth()));
+        EXPECT_EQ (host.stateEntry ("vt_mrvolt_height"), juce::String (panel.getHeight()));
     }
 }
 
