@@ -232,7 +232,17 @@ void PluginEditor::askForSizeKeepingAspectRatio()
     juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<PluginEditor> (this), given, wanted]
                                      {
         if (editor != nullptr && editor->getWidth() == given.x && editor->getHeight() == given.y)
-            editor->setSize (wanted.x, wanted.y); });
+            editor->askHostFor (wanted, given); });
+}
+
+void PluginEditor::askHostFor (juce::Point<int> wanted, juce::Point<int> given)
+{
+    setSize (wanted.x, wanted.y);
+
+    // A host that declines keeps its window, and the wrapper around the editor, as they were:
+    // the editor fills it again, so that what lies around the panel is still painted.
+    if (const auto* wrapper = getParentComponent(); wrapper != nullptr && wrapper->getWidth() == given.x && wrapper->getHeight() == given.y)
+        setBounds (wrapper->getLocalBounds());
 }
 
 juce::Rectangle<float> PluginEditor::backgroundArea() const

@@ -135,6 +135,7 @@ private:
     void setOverlayVisible (bool shouldShowOverlay);
     void refreshAfterPresetLoad();
     void askForSizeKeepingAspectRatio();
+    void askHostFor (juce::Point<int> wanted, juce::Point<int> given);
     juce::Rectangle<int> panelArea() const;
     juce::Rectangle<float> backgroundArea() const;
     void paintAroundPanel (juce::Graphics&) const;

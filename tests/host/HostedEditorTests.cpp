@@ -288,6 +288,33 @@ std::set<juce::uint32> coloursAroundPanel (const juce::Image& picture, juce::Rec
 }
 
 constexpr int hostWindowX = 60, hostWindowY = 40;
+
+/** The whole panel in its area of the picture, nothing cut or stretched, and around it one plain
+    colour of its own, not the wrapper's black.
+*/
+void expectTheWholePanelInAPlainSurround (const juce::Image& picture, juce::Rectangle<int> panel)
+{
+    // The panel's picture at its size, where the view has next to nothing to fit: two pixels
+    // wider, so that the height decides the scale, as it may in the picture too, and its
+    // rounding is the same whichever side limits the panel.
+    juce::Image reference;
+    {
+        Vst3ViewHost alone;
+        ASSERT_TRUE (alone.openView ({ hostWindowX, hostWindowY, panel.getWidth() + 2, panel.getHeight() }));
+        alone.imposeSize (panel.getWidth() + 2, panel.getHeight());
+        Vst3ViewHost::runFor (300);
+        reference = alone.capture();
+    }
+
+    EXPECT_LT (shareOfDifferentPixels (picture, panel, reference, panel.withPosition (1, 0)), 0.01);
+
+    if (panel == picture.getBounds())
+        return;
+
+    const auto around = coloursAroundPanel (picture, panel);
+    EXPECT_EQ (around.size(), 1u);
+    EXPECT_EQ (around.count (juce::Colours::black.getARGB()), 0u);
+}
 } // namespace
 
 class HostedEditor : public testing::Test
@@ -525,19 +552,6 @@ TEST_F (HostedEditor, AnImposedSizeLaysThePanelOutAtOneScaleAndAsksOnceForTheAll
         SCOPED_TRACE (name);
         const auto panel = panelAreaIn (c.width, c.height);
 
-        // The panel's picture at the size it must have here, where the view has next to
-        // nothing to fit: two pixels wider, so that the height decides the scale, as it may here
-        // too, and its rounding is the same whichever side limits the panel.
-        juce::Image reference;
-        const auto referencePanel = panel.withPosition (1, 0);
-        {
-            Vst3ViewHost alone;
-            ASSERT_TRUE (alone.openView ({ hostWindowX, hostWindowY, panel.getWidth() + 2, panel.getHeight() }));
-            alone.imposeSize (panel.getWidth() + 2, panel.getHeight());
-            Vst3ViewHost::runFor (300);
-            reference = alone.capture();
-        }
-
         Vst3ViewHost host;
         ASSERT_TRUE (host.isLoaded());
         ASSERT_TRUE (host.openView ({ hostWindowX, hostWindowY, c.width, c.height }));
@@ -554,15 +568,7 @@ TEST_F (HostedEditor, AnImposedSizeLaysThePanelOutAtOneScaleAndAsksOnceForTheAll
         ASSERT_TRUE (picture.isValid());
         saveScreenshot (picture, "imposed-" + name);
 
-        // the whole panel, nothing cut or stretched, and around it one plain colour of its own
-        EXPECT_LT (shareOfDifferentPixels (picture, panel, reference, referencePanel), 0.01);
-
-        if (panel != picture.getBounds())
-        {
-            const auto around = coloursAroundPanel (picture, panel);
-            EXPECT_EQ (around.size(), 1u);
-            EXPECT_EQ (around.count (juce::Colours::black.getARGB()), 0u);
-        }
+        expectTheWholePanelInAPlainSurround (picture, panel);
 
         for (const auto& control : panelControls)
         {
@@ -634,4 +640,29 @@ TEST_F (HostedEditor, AHostChangeLightsTheDotWhenTheEditorClosedRightAfterAPrese
         Vst3ViewHost::runFor (50);
 
     EXPECT_EQ (host.stateEntry ("vt_mrvolt_reddotstate"), "1");
+}
+
+TEST_F (HostedEditor, AHostThatDeclinesTheAllowedSizeStillShowsTheWholePanelInAPlainSurround)
+{
+    // a host window wider than the panel, and a large one off the aspect ratio
+    for (const auto& c : { imposedSizes[0], imposedSizes[2] })
+    {
+        const auto name = std::to_string (c.width) + "x" + std::to_string (c.height);
+        SCOPED_TRACE (name);
+
+        Vst3ViewHost host (Vst3ViewHost::Requests::declined);
+        ASSERT_TRUE (host.isLoaded());
+        ASSERT_TRUE (host.openView ({ hostWindowX, hostWindowY, c.width, c.height }));
+        host.imposeSize (c.width, c.height);
+        Vst3ViewHost::runFor (600);
+
+        // asked once, then back to the window's own size, and no more
+        const std::vector<juce::Point<int>> asked { { 285, 552 }, c.allowed, { c.width, c.height } };
+        EXPECT_EQ (host.resizeRequests(), asked);
+
+        const auto picture = host.capture();
+        ASSERT_TRUE (picture.isValid());
+        saveScreenshot (picture, "declined-" + name);
+        expectTheWholePanelInAPlainSurround (picture, panelAreaIn (c.width, c.height));
+    }
 }

@@ -94,7 +94,8 @@ struct EditRecorder : Vst::IComponentHandler
 //==============================================================================
 struct Vst3ViewHost::Impl : IPlugFrame, Linux::IRunLoop
 {
-    Impl()
+    explicit Impl (Requests r)
+        : requestsAre (r)
     {
         load();
     }
@@ -301,6 +302,10 @@ struct Vst3ViewHost::Impl : IPlugFrame, Linux::IRunLoop
             return kInvalidArgument;
 
         requests.push_back ({ newSize->getWidth(), newSize->getHeight() });
+
+        if (requestsAre == Requests::declined)
+            return kResultFalse;
+
         asking->onSize (newSize);
 
         juce::MessageManager::callAsync ([this, stillOpen = alive]
@@ -385,6 +390,7 @@ struct Vst3ViewHost::Impl : IPlugFrame, Linux::IRunLoop
     uint32 PLUGIN_API release() override { return 1; }
 
     //==============================================================================
+    Requests requestsAre;
     void* module = nullptr;
     bool entered = false, loaded = false;
     IPluginFactory* factory = nullptr;
@@ -406,8 +412,8 @@ struct Vst3ViewHost::Impl : IPlugFrame, Linux::IRunLoop
 };
 
 //==============================================================================
-Vst3ViewHost::Vst3ViewHost()
-    : impl (std::make_unique<Impl>())
+Vst3ViewHost::Vst3ViewHost (Requests requests)
+    : impl (std::make_unique<Impl> (requests))
 {
 }
 

@@ -13,12 +13,18 @@
 
     A resizeView from the plug-in is recorded and answered as a host does whose window cannot
     take that size: with onSize of the size asked for at once, then a little later with onSize
-    of the size the window has.
+    of the size the window has. A host made to decline answers no request at all.
 */
 class Vst3ViewHost
 {
 public:
-    Vst3ViewHost();
+    enum class Requests
+    {
+        answered,
+        declined
+    };
+
+    explicit Vst3ViewHost (Requests = Requests::answered);
     ~Vst3ViewHost();
 
     /** False when the module, its factory or one of its objects could not be made. */
