@@ -365,9 +365,14 @@ void MRVTGUI::applyTheme()
 
 void MRVTGUI::storePanelSize()
 {
+    writePanelSize();
+    processor.nonParameterEditPending = true;
+}
+
+void MRVTGUI::writePanelSize()
+{
     processor.setStateProperty (getWidth(), StateIds::width, StateIds::settingsGroup);
     processor.setStateProperty (getHeight(), StateIds::height, StateIds::settingsGroup);
-    processor.nonParameterEditPending = true;
 }
 
 void MRVTGUI::restartTimersTogether()

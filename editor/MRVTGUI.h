@@ -58,8 +58,15 @@ public:
     */
     void applyTheme();
 
-    /** Writes the panel's size into the instance state, as the size the editor opens at. */
+    /** Writes the panel's size into the instance state, as the size the editor opens at, and
+        has the host told of the edit.
+    */
     void storePanelSize();
+
+    /** The same, without telling the host: for the editor's own stores on close and after a
+        preset load.
+    */
+    void writePanelSize();
 
     /** Starts the panel's and the meters' running timers again, all at once: timers of equal
         periods started together keep firing together, so that one wake-up of the message

@@ -58,7 +58,7 @@ PluginEditor::~PluginEditor()
 {
     settingsMenu.clear();
     juce::PopupMenu::dismissAllActiveMenus();
-    storeWindowSize();
+    mainPanel.writePanelSize();
 }
 
 void PluginEditor::connectPresetStoreForAax()
@@ -108,6 +108,55 @@ juce::Point<int> PluginEditor::maximumSizeFor (juce::Rectangle<int> userArea, do
     return { (int) (0.9 * w), (int) (0.9 * h) };
 }
 
+juce::Rectangle<int> PluginEditor::panelAreaFor (int width, int height, double referenceHeight)
+{
+    const auto ratio = (double) referenceWidth / referenceHeight;
+
+    // whichever side limits the panel is used whole; the other is rounded, which keeps it within
+    if ((double) width >= (double) height * ratio)
+    {
+        const auto panelWidth = juce::jmin (width, juce::roundToInt ((double) height * ratio));
+        return { (width - panelWidth) / 2, 0, panelWidth, height };
+    }
+
+    return { 0, 0, width, juce::jmin (height, juce::roundToInt ((double) width / ratio)) };
+}
+
+juce::Point<int> PluginEditor::nearestAllowedSize (int width, int height)
+{
+    const auto* limits = getConstrainer();
+    const auto ratio = (double) referenceWidth / audioProcessor.referenceHeight;
+    const auto minW = (double) limits->getMinimumWidth(), maxW = (double) limits->getMaximumWidth();
+    const auto minH = (double) limits->getMinimumHeight(), maxH = (double) limits->getMaximumHeight();
+
+    auto w = juce::jlimit (minW, maxW, (double) width);
+    auto h = juce::jlimit (minH, maxH, (double) height);
+
+    // the side that is too long for the other gives way; the limits may then push both back
+    if (w / h > ratio)
+    {
+        w = h * ratio;
+
+        if (w < minW || w > maxW)
+        {
+            w = juce::jlimit (minW, maxW, w);
+            h = w / ratio;
+        }
+    }
+    else
+    {
+        h = w / ratio;
+
+        if (h < minH || h > maxH)
+        {
+            h = juce::jlimit (minH, maxH, h);
+            w = h * ratio;
+        }
+    }
+
+    return { juce::roundToInt (w), juce::roundToInt (h) };
+}
+
 void PluginEditor::setupResizing()
 {
     restoreEditorSize();
@@ -138,32 +187,70 @@ void PluginEditor::setupSettingsButton (juce::ToggleButton& button, LAFs::Button
 }
 
 //==============================================================================
-int PluginEditor::scaledX (int referenceUnits) const
+juce::Rectangle<int> PluginEditor::panelArea() const
 {
-    return (int) ((double) ((float) getWidth() * (float) referenceUnits) / (double) referenceWidth);
+    return panelAreaFor (getWidth(), getHeight(), audioProcessor.referenceHeight);
 }
 
-int PluginEditor::scaledY (int referenceUnits) const
+juce::Rectangle<int> PluginEditor::scaledBounds (juce::Rectangle<int> panel, int x, int y, int w, int h) const
 {
-    return (int) ((double) ((float) getHeight() * (float) referenceUnits) / audioProcessor.referenceHeight);
+    const auto scaledX = [&] (int units)
+    { return (int) ((double) ((float) panel.getWidth() * (float) units) / (double) referenceWidth); };
+    const auto scaledY = [&] (int units)
+    { return (int) ((double) ((float) panel.getHeight() * (float) units) / audioProcessor.referenceHeight); };
+
+    return { panel.getX() + scaledX (x), panel.getY() + scaledY (y), scaledX (w), scaledY (h) };
 }
 
 void PluginEditor::resized()
 {
-    mainPanel.setBounds (0, 0, getWidth(), getHeight());
-    versionWindow.setBounds (scaledX (5), scaledY (126), scaledX (275), scaledY (300));
-    settingsButton.setBounds (scaledX (260), scaledY (3), scaledX (23), scaledY (19));
+    const auto panel = panelArea();
+    mainPanel.setBounds (panel);
+    versionWindow.setBounds (scaledBounds (panel, 5, 126, 275, 300));
+    settingsButton.setBounds (scaledBounds (panel, 260, 3, 23, 19));
     settingsButtonLAF.setImageSize ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 
     // ready before the first paint at this size; the meters have their new size already
     sizeBackground();
+    askForSizeKeepingAspectRatio();
+}
+
+void PluginEditor::askForSizeKeepingAspectRatio()
+{
+    // A host may size the window without asking checkSizeConstraint first. The wrapper hands a
+    // size set while it resizes the editor to nobody, so the question waits for the message
+    // loop; a host whose window cannot shrink answers with the same size, which is not asked
+    // about again.
+    const auto given = juce::Point<int> (getWidth(), getHeight());
+    const auto wanted = nearestAllowedSize (given.x, given.y);
+
+    if (wanted == given || given == sizeAskedAbout)
+        return;
+
+    sizeAskedAbout = given;
+
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<PluginEditor> (this), given, wanted]
+                                     {
+        if (editor != nullptr && editor->getWidth() == given.x && editor->getHeight() == given.y)
+            editor->askHostFor (wanted, given); });
+}
+
+void PluginEditor::askHostFor (juce::Point<int> wanted, juce::Point<int> given)
+{
+    setSize (wanted.x, wanted.y);
+
+    // A host that declines keeps its window, and the wrapper around the editor, as they were:
+    // the editor fills it again, so that what lies around the panel is still painted.
+    if (const auto* wrapper = getParentComponent(); wrapper != nullptr && wrapper->getWidth() == given.x && wrapper->getHeight() == given.y)
+        setBounds (wrapper->getLocalBounds());
 }
 
 juce::Rectangle<float> PluginEditor::backgroundArea() const
 {
     const auto& background = mainPanel.backgroundImage;
-    const auto drawnHeight = background.isValid() ? (getWidth() * background.getHeight()) / background.getWidth() : 0;
-    return { 0.0f, 0.0f, (float) getWidth(), (float) drawnHeight };
+    const auto panel = panelArea();
+    const auto drawnHeight = background.isValid() ? (panel.getWidth() * background.getHeight()) / background.getWidth() : 0;
+    return panel.withHeight (drawnHeight).toFloat();
 }
 
 bool PluginEditor::sizedBackgroundIsStale() const
@@ -175,16 +262,16 @@ void PluginEditor::sizeBackground()
 {
     // Stretched once per size and background, so that each repaint copies pixels instead of
     // resampling the whole image for a few small areas.
-    juce::Point<int> topLeft;
     sizedBackgroundSource = mainPanel.backgroundImage;
-    sizedBackground = PixelCopy::withoutAlphaIfOpaque (PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), topLeft));
+    sizedBackground = PixelCopy::withoutAlphaIfOpaque (PixelCopy::stretched (sizedBackgroundSource, backgroundArea(), sizedBackgroundTopLeft));
 
     // the dial meter repaints most often: with what lies behind it, nothing behind it repaints
     auto& meter = mainPanel.ioMeter;
     const auto behindMeter = getLocalArea (&meter, meter.getLocalBounds());
+    const auto behindMeterInImage = behindMeter - sizedBackgroundTopLeft;
 
-    if (sizedBackground.getBounds().contains (behindMeter))
-        meter.setBackdrop (sizedBackground.getClippedImage (behindMeter), sizedBackgroundSource, backgroundArea() - behindMeter.getPosition().toFloat());
+    if (sizedBackground.getBounds().contains (behindMeterInImage))
+        meter.setBackdrop (sizedBackground.getClippedImage (behindMeterInImage), sizedBackgroundSource, backgroundArea() - behindMeter.getPosition().toFloat());
     else
         meter.setBackdrop ({});
 }
@@ -193,6 +280,7 @@ void PluginEditor::paint (juce::Graphics& g)
 {
     const auto& background = mainPanel.backgroundImage;
     const auto area = backgroundArea();
+    paintAroundPanel (g);
 
     if (versionWindow.overlayShowing == 0)
     {
@@ -204,7 +292,7 @@ void PluginEditor::paint (juce::Graphics& g)
             if (sizedBackgroundIsStale())
                 sizeBackground();
 
-            PixelCopy::draw (g, sizedBackground, {});
+            PixelCopy::draw (g, sizedBackground, sizedBackgroundTopLeft);
         }
     }
     else
@@ -218,6 +306,18 @@ void PluginEditor::paint (juce::Graphics& g)
     }
 
     refreshAfterPresetLoad();
+}
+
+void PluginEditor::paintAroundPanel (juce::Graphics& g) const
+{
+    const auto panel = panelArea();
+
+    if (panel == getLocalBounds())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.excludeClipRegion (panel);
+    g.fillAll (surroundColour);
 }
 
 void PluginEditor::refreshAfterPresetLoad()
@@ -235,8 +335,8 @@ void PluginEditor::refreshAfterPresetLoad()
         knob->repaint();
     }
 
-    // a loaded preset keeps the window at the size it has
-    storeWindowSize();
+    // a loaded preset keeps the panel at the size it has
+    mainPanel.writePanelSize();
 
     const auto themeOff = (int) audioProcessor.getStateProperty (StateIds::theme, StateIds::settingsGroup) == 1;
     mainPanel.themeButton.setToggleState (! themeOff, juce::dontSendNotification);
@@ -256,7 +356,7 @@ void PluginEditor::mouseDown (const juce::MouseEvent&)
         return;
 
     // the preset bar's own edge counts as outside
-    const auto p = getMouseXYRelative();
+    const auto p = mainPanel.getMouseXYRelative();
     const auto area = presets.getBounds();
 
     if (! (p.x > area.getX() && p.x < area.getRight() && p.y > area.getY() && p.y < area.getBottom()))
@@ -300,12 +400,6 @@ void PluginEditor::applyShowLabels()
 
     for (auto* imageLAF : { &mainPanel.attackLAF, &mainPanel.releaseLAF, &mainPanel.inLAF, &mainPanel.outLAF, &mainPanel.mixLAF })
         imageLAF->setShowValueLabel (labelsOn);
-}
-
-void PluginEditor::storeWindowSize()
-{
-    audioProcessor.setStateProperty (getWidth(), StateIds::width, StateIds::settingsGroup);
-    audioProcessor.setStateProperty (getHeight(), StateIds::height, StateIds::settingsGroup);
 }
 
 //==============================================================================
@@ -363,7 +457,7 @@ void PluginEditor::handleMenuResult (int resultId)
             break;
 
         case setDefaultSizeId:
-            saveDefaultSize ((float) getWidth(), (float) getHeight());
+            saveDefaultSize ((float) mainPanel.getWidth(), (float) mainPanel.getHeight());
             mainPanel.storePanelSize();
             break;
 
@@ -459,7 +553,7 @@ void PluginEditor::showMissingFileAlert()
 void PluginEditor::showVersionWindow()
 {
     // rendered from the component tree, so it shows the window as it is now
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (panelArea(), true, 1.0f);
     blurredSnapshot = SnapshotBlur::blurred (snapshot);
     versionWindow.overlayShowing = 1;
 }

@@ -8,11 +8,15 @@
 
 class PluginProcessor;
 
-/** Marvolt's editor window: the main panel over the whole window, the settings button in the
-    top right corner and the about overlay. It keeps a fixed aspect ratio while the host or the
-    user resizes it, paints the panel's background, and keeps its size in the instance state.
+/** Marvolt's editor window: the main panel, the settings button in its top right corner and
+    the about overlay. It keeps a fixed aspect ratio while the host or the user resizes it,
+    paints the panel's background, and keeps the panel's size in the instance state.
 
-    Layout numbers are in a reference system 285 wide and referenceHeight (552) high.
+    A host may give the window any size: the panel then takes the largest area of its aspect
+    ratio that fits, at the top, centred across, and the rest is painted plain.
+
+    Layout numbers are in a reference system 285 wide and referenceHeight (552) high, laid over
+    the panel's area.
 */
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::Button::Listener,
@@ -43,6 +47,16 @@ public:
         for the aspect ratio, otherwise nine tenths of each side.
     */
     static juce::Point<int> maximumSizeFor (juce::Rectangle<int> userArea, double referenceHeight);
+
+    /** Where the panel lies in a window of this size: the largest area of 285 : referenceHeight
+        that fits, at the top, centred across.
+    */
+    static juce::Rectangle<int> panelAreaFor (int width, int height, double referenceHeight);
+
+    /** The size that keeps the aspect ratio and the resize limits nearest to the one given: what
+        the editor asks a host for when the host gives it another.
+    */
+    juce::Point<int> nearestAllowedSize (int width, int height);
 
     //==============================================================================
     /** Carries out a settings-menu choice; 0 and the ids that name nothing do nothing. */
@@ -85,6 +99,9 @@ public:
     static constexpr int overlayTimerMs = 30;
     static constexpr int referenceWidth = 285;
 
+    /** Paints the window around the panel when the host's size is off the aspect ratio. */
+    static inline const juce::Colour surroundColour { 0xff1c1d20 };
+
     //==============================================================================
     PluginProcessor& audioProcessor;
     MRVTGUI mainPanel;
@@ -97,8 +114,13 @@ public:
     std::array<juce::File, 14> userGuideFiles;
 
 private:
-    // the panel's background as drawn at the window's size, and the image it was drawn from
+    // the panel's background as drawn at the panel's size, and the image it was drawn from
     juce::Image sizedBackground, sizedBackgroundSource;
+    juce::Point<int> sizedBackgroundTopLeft;
+
+    // the last size off the aspect ratio that the editor asked the host to change: asked once,
+    // so that a host which keeps its own size is not asked again and again
+    juce::Point<int> sizeAskedAbout;
 
     //==============================================================================
     void connectPresetStoreForAax();
@@ -112,13 +134,15 @@ private:
     void setGlobalThemeOption (int option);
     void setOverlayVisible (bool shouldShowOverlay);
     void refreshAfterPresetLoad();
-    void storeWindowSize();
+    void askForSizeKeepingAspectRatio();
+    void askHostFor (juce::Point<int> wanted, juce::Point<int> given);
+    juce::Rectangle<int> panelArea() const;
     juce::Rectangle<float> backgroundArea() const;
+    void paintAroundPanel (juce::Graphics&) const;
     bool sizedBackgroundIsStale() const;
     void sizeBackground();
 
-    int scaledX (int referenceUnits) const;
-    int scaledY (int referenceUnits) const;
+    juce::Rectangle<int> scaledBounds (juce::Rectangle<int> panel, int x, int y, int w, int h) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -189,7 +189,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
-    for (const auto id : { modifiedTimer, meterTimer, gainReductionTimer })
+    for (const auto id : { modifiedTimer, modifiedWatchDelayTimer, meterTimer, gainReductionTimer })
         stopTimer (id);
 
     for (const auto& id : parameterIds)
@@ -774,10 +774,20 @@ void PluginProcessor::stopTimer (int timerID)
         modifiedTimerRunning = false;
 }
 
+void PluginProcessor::startModifiedWatchSoon()
+{
+    startTimer (modifiedWatchDelayTimer, 1000);
+}
+
 void PluginProcessor::timerCallback (int timerID)
 {
     if (timerID == modifiedTimer)
         markModifiedIfPending();
+    else if (timerID == modifiedWatchDelayTimer)
+    {
+        stopTimer (modifiedWatchDelayTimer);
+        startTimer (modifiedTimer, 1000);
+    }
     else if (timerID == meterTimer)
         meters.advancePeakMeters ((int) (float) (spec.sampleRate * 0.1));
     else if (timerID == gainReductionTimer)

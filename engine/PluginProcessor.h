@@ -94,6 +94,11 @@ public:
     /** Stops one of the processor's timers; see startTimer. */
     void stopTimer (int timerID);
 
+    /** Starts timer 0 one second from now, so that the changes a preset load makes are not
+        counted as edits. Kept here rather than in the editor, which may close within that second.
+    */
+    void startModifiedWatchSoon();
+
     //==============================================================================
     juce::StringArray parameterIds;
 
@@ -156,6 +161,7 @@ public:
     enum TimerIds
     {
         modifiedTimer = 0,
+        modifiedWatchDelayTimer = 1,
         meterTimer = 5,
         gainReductionTimer = 10
     };

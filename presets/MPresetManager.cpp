@@ -263,7 +263,7 @@ MPresetManager::MPresetManager (PluginProcessor* processorToUse)
     setInterceptsMouseClicks (false, true);
 
     startTimer (dotRepaintTimer, 500);
-    startTimer (editWatchStartTimer, 1000);
+    processor->startModifiedWatchSoon();
 
     setBrowserOpen (false);
 
@@ -454,11 +454,6 @@ void MPresetManager::timerCallback (int timerId)
         const auto d = (int) std::ceil ((float) nameButtonHeight() / 2.5f);
         repaint (presetNameButton.getX(), presetNameButton.getY(), d, d);
     }
-    else if (timerId == editWatchStartTimer)
-    {
-        stopTimer (editWatchStartTimer);
-        processor->startTimer (PluginProcessor::modifiedTimer, 1000);
-    }
 }
 
 //==============================================================================
@@ -637,7 +632,7 @@ void MPresetManager::clearModifiedFlag()
     // the dot may have been drawn since the last tick: the next one repaints it out
     dotRepaintedAs = true;
     processor->stopTimer (PluginProcessor::modifiedTimer);
-    startTimer (editWatchStartTimer, 1000);
+    processor->startModifiedWatchSoon();
     processor->modifiedPending = false;
 }
 

@@ -186,11 +186,10 @@ public:
     TreeEditorLAF editorLookAndFeel;
     SaveAsInlinePanel saveAsPanel, renamePanel;
 
-    /** The panel's timers: the dot's repaint and the start of the processor's edit watch. */
+    /** The panel's timer: the dot's repaint. */
     enum TimerIds
     {
-        dotRepaintTimer = 0,
-        editWatchStartTimer = 2
+        dotRepaintTimer = 0
     };
 
 private:
