@@ -89,8 +89,10 @@ void PluginEditor::restoreEditorSize()
 
     if (storedWidth > 0.0)
     {
-        width = (int) storedWidth;
-        height = (int) (storedWidth / (double) referenceWidth * 552.0);
+        // a host may have shown the panel below its minimum; a new editor still opens whole
+        const auto w = juce::jmax (storedWidth, (double) referenceWidth);
+        width = (int) w;
+        height = (int) (w / (double) referenceWidth * 552.0);
     }
 
     setBounds (getX(), getY(), width, height);

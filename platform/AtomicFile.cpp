@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,27 +17,6 @@ namespace
 // long names with the same start apart
 constexpr int temporaryNamePrefixBytes = 32;
 
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (fd, data, size);
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        data += written;
-        size -= (size_t) written;
-    }
-
-    return true;
-}
-
 // The new file takes the old one's owner (where the process may: root saving a user's preset)
 // and its permissions; set-id bits are never carried over.
 void takeOwnerAndMode (int fd, const struct stat& old)
@@ -50,16 +31,16 @@ void takeOwnerAndMode (int fd, const struct stat& old)
 
 bool writeAndSync (const juce::File& file, const juce::MemoryBlock& data, const std::optional<struct stat>& old)
 {
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    FileDescriptor out { ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644) };
 
-    if (fd < 0)
+    if (! out.isOpen())
         return false;
 
     if (old.has_value())
-        takeOwnerAndMode (fd, *old);
+        takeOwnerAndMode (out.get(), *old);
 
-    const auto ok = writeAll (fd, static_cast<const char*> (data.getData()), data.getSize()) && ::fsync (fd) == 0;
-    return (::close (fd) == 0) && ok;
+    const auto ok = out.writeAll (data.getData(), data.getSize()) && ::fsync (out.get()) == 0;
+    return out.close() && ok;
 }
 
 // A link is written through: the file it finally leads to is the one replaced. Empty when the

@@ -172,7 +172,20 @@ bool copyRecorded (const juce::File& source, const juce::File& target, CopiedEnt
 juce::File FileCopy::temporaryFor (const juce::File& target)
 {
     const auto parent = target.getParentDirectory();
-    return parent.getNonexistentChildFile ("." + target.getFileName() + temporarySuffix, {}, false);
+    return parent.getNonexistentChildFile ("." + target.getFileName() + temporarySuffix, {}, true);
+}
+
+bool FileCopy::isTemporaryName (const juce::String& name)
+{
+    if (name.length() < 2 || ! name.startsWithChar ('.'))
+        return false;
+
+    if (name.endsWith (temporarySuffix))
+        return true;
+
+    const auto open = name.lastIndexOf (temporarySuffix + "(");
+    const auto digits = name.substring (open + temporarySuffix.length() + 1, name.length() - 1);
+    return open > 0 && name.endsWithChar (')') && digits.isNotEmpty() && digits.containsOnly ("0123456789");
 }
 
 bool FileCopy::copyOverwriting (const juce::File& source, const juce::File& target)

@@ -20,6 +20,11 @@ public:
     /** A hidden, free name beside the target for building its copy. */
     static juce::File temporaryFor (const juce::File& target);
 
+    /** True for a name that temporaryFor makes: ".NAME.partial", or ".NAME.partial(N)" where the
+        first was taken.
+    */
+    static bool isTemporaryName (const juce::String& name);
+
     /** Copies source to target, replacing an existing target file, the way a desktop import
         does. Returns false when the source is not a regular file or the target cannot be written.
     */

@@ -1,22 +1,13 @@
 #include "platform/StaleTemporaries.h"
 
+#include "platform/FileCopy.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
 {
-bool endsInPartial (const juce::String& name)
-{
-    if (name.endsWith (".partial"))
-        return true;
-
-    // a copy numbers its temporary when the first name is taken: ".Kick.partial(2)"
-    const auto open = name.lastIndexOf (".partial(");
-    const auto digits = name.substring (open + 9, name.length() - 1);
-    return open > 0 && name.endsWithChar (')') && digits.isNotEmpty() && digits.containsOnly ("0123456789");
-}
-
 bool isOlderThanADay (const struct stat& info)
 {
     const auto modified = (juce::int64) info.st_mtime * 1000;
@@ -26,7 +17,7 @@ bool isOlderThanADay (const struct stat& info)
 
 bool StaleTemporaries::isTemporaryName (const juce::String& name)
 {
-    return name.length() > 1 && name.startsWithChar ('.') && (name.endsWith (".saving") || endsInPartial (name));
+    return name.length() > 1 && name.startsWithChar ('.') && (name.endsWith (".saving") || FileCopy::isTemporaryName (name));
 }
 
 void StaleTemporaries::removeFrom (const juce::File& folder)

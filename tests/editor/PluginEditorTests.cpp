@@ -30,6 +30,7 @@ TEST_F (EditorWindow, OpensAtTheStoredWidthWithTheHeightOfTheAspectRatio)
     const Case cases[] = {
         { 570, 570, 1104 },
         { "400", 400, 774 },
+        { 103, 285, 552 },
         { 0, 285, 552 },
         { -20, 285, 552 },
         { "not a number", 285, 552 },
