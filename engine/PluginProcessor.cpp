@@ -80,6 +80,13 @@ void convertToFloat (const double* source, float* destination, int numSamples) n
         destination[i] = (float) source[i];
 }
 
+/** Asks without the lock that the message manager's own question takes, so the audio thread can ask. */
+bool isMessageThread() noexcept
+{
+    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
+
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
@@ -167,7 +174,7 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, &undoManager, juce::Identifier (StateIds::stateType), createParameterLayout())
+    , parameters (*this, nullptr, juce::Identifier (StateIds::stateType), createParameterLayout())
 {
     updateHostInfo();
     subProcessor.setNumChannels (getMainBusNumInputChannels());
@@ -189,7 +196,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
-    for (const auto id : { modifiedTimer, modifiedWatchDelayTimer, meterTimer, gainReductionTimer })
+    for (const auto id : { modifiedTimer, modifiedWatchDelayTimer, meterTimer, gainReductionTimer, latencyTimer })
         stopTimer (id);
 
     for (const auto& id : parameterIds)
@@ -287,7 +294,7 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::connectPresetStore()
 {
-    presetStore.connect (parameters, undoManager, stateLock);
+    presetStore.connect (parameters, stateLock);
     presetStore.refreshPresetList (*this);
 }
 
@@ -332,11 +339,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dryWet->prepare (spec);
 
     meters.resetMeterSmoothers (spec);
+    meterStepsPerTick = (int) (float) (sampleRate * 0.1);
     startTimer (meterTimer, 50);
     meters.prepareMeters (spec);
 
     prepareBandStage();
     resendAllParameters();
+
+    // a host asks for the latency as soon as it has prepared, on whichever thread it prepared
+    reportLatency();
+    startTimer (latencyTimer, 10);
 
     if (isAaxWrapper())
         startTimer (gainReductionTimer, 50);
@@ -727,9 +739,24 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     }
 }
 
-void PluginProcessor::updateLatency()
+void PluginProcessor::updateLatency() noexcept
 {
-    const auto latency = oversampling.load() == 0.0f ? 0 : (int) subProcessor.getLatencySamples();
+    // The delay lines follow the setting at the next block. Telling the host takes the
+    // framework's locks and posts a message, which a host's audio thread, where automation
+    // arrives, must not do.
+    latencyToReport = oversampling.load() == 0.0f ? 0 : (int) subProcessor.getLatencySamples();
+
+    if (isMessageThread())
+        reportLatency();
+    else
+        latencyPending = true;
+}
+
+void PluginProcessor::reportLatency()
+{
+    const juce::ScopedLock lock (latencyReportLock);
+    latencyPending = false;
+    const auto latency = latencyToReport.load();
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -789,9 +816,16 @@ void PluginProcessor::timerCallback (int timerID)
         startTimer (modifiedTimer, 1000);
     }
     else if (timerID == meterTimer)
-        meters.advancePeakMeters ((int) (float) (spec.sampleRate * 0.1));
+        meters.advancePeakMeters (meterStepsPerTick.load());
     else if (timerID == gainReductionTimer)
         sendGainReductionToHost();
+    else if (timerID == latencyTimer && latencyPending)
+        reportLatency();
+}
+
+void PluginProcessor::processorLayoutsChanged()
+{
+    mainInputBusChannels = getMainBusNumInputChannels();
 }
 
 float PluginProcessor::gainReductionMeterValue (float reductionDb)
@@ -840,11 +874,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto state = juce::ValueTree::fromXml (*xml);
     keepValuesOfUnlistedParameters (state, parameters, parameterIds);
 
+    // Blocks list the parameters in the layout's order, whatever order this one had. The tree
+    // is put in order before it goes live: once replaced, the framework's timer writes it on
+    // the message thread while this may run on a host's thread.
+    putParametersInLayoutOrder (state, parameterIds);
+
     const juce::ScopedLock lock (stateLock);
     parameters.replaceState (state);
-
-    // blocks list the parameters in the layout's order, whatever order this one had
-    putParametersInLayoutOrder (parameters.state, parameterIds);
 }
 
 void PluginProcessor::setStateProperty (juce::var value, juce::String id, juce::String type)
@@ -857,7 +893,7 @@ void PluginProcessor::setStateProperty (juce::var value, juce::String id, juce::
     {
         if (child.getType().toString().equalsIgnoreCase (type) && child.getProperty ("id").toString().equalsIgnoreCase (id))
         {
-            child.setProperty ("value", value, &undoManager);
+            child.setProperty ("value", value, nullptr);
             matched = true;
         }
     }
@@ -868,7 +904,7 @@ void PluginProcessor::setStateProperty (juce::var value, juce::String id, juce::
     juce::ValueTree entry (type);
     entry.setProperty ("id", id, nullptr);
     entry.setProperty ("value", value, nullptr);
-    root.appendChild (entry, &undoManager);
+    root.appendChild (entry, nullptr);
 }
 
 juce::var PluginProcessor::getStateProperty (juce::String id, juce::String type)

@@ -6,7 +6,6 @@
 #include "engine/LevelMeters.h"
 #include "engine/PresetStore.h"
 #include "engine/SharedSettings.h"
-#include "engine/StateTransactions.h"
 #include "engine/dsp/DryWetStage.h"
 #include "engine/dsp/MFilter.h"
 #include "engine/dsp/RampedGain.h"
@@ -86,6 +85,9 @@ public:
 
     void timerCallback (int timerID) override;
 
+    /** Notes the main input bus's channel count for the editor's meters. */
+    void processorLayoutsChanged() override;
+
     /** Starts one of the processor's timers. Hides the MultiTimer call so that the audio thread
         can ask whether timer 0 runs from an atomic, without MultiTimer's lock.
     */
@@ -122,11 +124,10 @@ public:
     juce::MemoryBlock abStateB, abStateA;
     int abSlot = 0;
 
-    juce::UndoManager undoManager;
+    // Without an undo manager: nothing in Marvolt undoes, and a history would be written on
+    // every thread that changes the tree, a host's saving thread among them.
     juce::AudioProcessorValueTreeState parameters;
 
-    // every change of the state is a transaction of its own, so the undo history stays bounded
-    StateTransactions stateTransactions { parameters.state, undoManager };
     bool nonParameterEditPending = false;
 
     juce::AudioBuffer<double> dryBuffer;
@@ -136,6 +137,11 @@ public:
         the instance on another thread.
     */
     std::atomic<int> preparedInputChannels { 2 };
+
+    /** The main input bus's channel count now, for the same meters: a host may change the
+        layout on its own thread while they read it.
+    */
+    std::atomic<int> mainInputBusChannels { 2 };
     juce::AudioBuffer<double> workBuffer;
 
     //==============================================================================
@@ -163,7 +169,8 @@ public:
         modifiedTimer = 0,
         modifiedWatchDelayTimer = 1,
         meterTimer = 5,
-        gainReductionTimer = 10
+        gainReductionTimer = 10,
+        latencyTimer = 15
     };
 
     bool isAaxWrapper() const;
@@ -194,7 +201,16 @@ private:
     void readyForBlocksBeforePreparation();
     void allocateBlockBuffers();
     void prepareBandStage();
-    void updateLatency();
+    /** Works out the latency after a change of OS SW or OS Type, on whichever thread made it.
+        Reported at once on the message thread; from any other thread (a host's audio thread
+        among them), by the latency timer within a tick.
+    */
+    void updateLatency() noexcept;
+
+    /** Tells the host the latency last worked out, if it differs from what it has heard.
+        Message thread, or prepareToPlay's thread while no block runs.
+    */
+    void reportLatency();
     void sendGainReductionToHost();
 
     //==============================================================================
@@ -224,8 +240,10 @@ private:
     */
     void delayLikeTheProcessedSignal (juce::AudioBuffer<double>& buffer) noexcept;
 
-    /** Calls process for consecutive pieces of at most the prepared block size, so that a host
-        block longer than it was prepared for needs no new memory. Audio thread.
+    /** Calls process for consecutive pieces of at most the prepared block size, so that a
+        block longer than the prepared size needs no new memory here. It cannot make a host's
+        oversized block safe: the framework's VST3 client and the Standalone's player copy each
+        block into buffers of the announced size before this runs. Audio thread.
     */
     template <typename Process>
     void forEachPreparedChunk (juce::AudioBuffer<double>& buffer, Process&& process) noexcept;
@@ -244,6 +262,15 @@ private:
     int hostCopyCapacity = 0;
 
     SharedSettings sharedSettings { presetStore };
+
+    // the latency the delay lines have, handed to the thread that reports it
+    std::atomic<int> latencyToReport { 0 };
+    std::atomic<bool> latencyPending { false };
+    juce::CriticalSection latencyReportLock;
+
+    // steps the peak meters fall per meter tick: 0.1 s at the prepared rate
+    std::atomic<int> meterStepsPerTick { 4410 };
+
     std::atomic<bool> modifiedTimerRunning { false };
     mutable std::atomic<juce::AudioProcessorParameter*> bypassParameter { nullptr };
     juce::CriticalSection stateLock;

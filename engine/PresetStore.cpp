@@ -26,10 +26,9 @@ juce::File PresetStore::presetFolderIn (const juce::File& documentsFolder)
     return documentsFolder.getChildFile ("Veltrona/" + StateIds::productName + "/Presets");
 }
 
-void PresetStore::connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock)
+void PresetStore::connect (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& lock)
 {
     valueTreeState = &state;
-    undoManager = &undo;
     stateLock = &lock;
 }
 
@@ -128,7 +127,7 @@ void PresetStore::appendDefaultPresetEntries()
         juce::ValueTree entry (StateIds::settingsGroup);
         entry.setProperty ("id", key, nullptr);
         entry.setProperty ("value", value, nullptr);
-        state.appendChild (entry, undoManager);
+        state.appendChild (entry, nullptr);
     };
 
     appendEntry (StateIds::presetName, defaultPresetName);

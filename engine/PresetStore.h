@@ -16,7 +16,7 @@ public:
     /** Gives the store the state tree from which a new Default preset is built, and the lock
         that every change of that tree holds.
     */
-    void connect (juce::AudioProcessorValueTreeState& state, juce::UndoManager& undo, juce::CriticalSection& lock);
+    void connect (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& lock);
 
     bool isConnected() const noexcept { return valueTreeState != nullptr; }
 
@@ -61,7 +61,6 @@ private:
 
     juce::File presetFolder;
     juce::AudioProcessorValueTreeState* valueTreeState = nullptr;
-    juce::UndoManager* undoManager = nullptr;
     juce::CriticalSection* stateLock = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetStore)

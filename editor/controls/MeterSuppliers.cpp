@@ -9,12 +9,6 @@ bool isBypassed (const PluginProcessor& processor)
     return processor.bypass.load() != 0.0f;
 }
 
-int mainInputChannels (const PluginProcessor& processor)
-{
-    const auto* bus = processor.getBusCount (true) > 0 ? processor.getBus (true, 0) : nullptr;
-    return bus != nullptr ? bus->getNumberOfChannels() : 0;
-}
-
 /** A channel's RMS maximum, taken when the engine has measured since the last take. The flag
     goes first, so a block that lands in between raises the reset maximum and flags it again.
 */
@@ -35,7 +29,7 @@ float peakLevel (const PluginProcessor& processor, const PeakMeter& left, const 
     if (isBypassed (processor))
         return LevelMeters::meterFloor;
 
-    if (mainInputChannels (processor) > 1)
+    if (processor.mainInputBusChannels.load() > 1)
         return (float) ((left.getLevel() + right.getLevel()) * 0.5);
 
     return (float) left.getLevel();
@@ -77,7 +71,7 @@ MeterSuppliers MeterSuppliers::create (PluginProcessor& processor, const juce::B
     {
         const auto left = (float) p->subProcessor.getGainReductionLeft();
 
-        if (mainInputChannels (*p) > 1)
+        if (p->mainInputBusChannels.load() > 1)
             return left;
 
         return (float) p->subProcessor.getGainReductionRight() + left;

@@ -307,3 +307,59 @@ TEST_F (MeterSuppliersTest, ConcurrencyPreparesWhileTheSuppliersPoll)
 
     host.join();
 }
+
+TEST_F (MeterSuppliersTest, ConcurrencyLayoutChangesWhileTheSuppliersPoll)
+{
+    // A host may change the bus layout on its own thread, between preparations, while the
+    // editor's meters poll the peaks and the reduction.
+    prepare (false);
+    std::atomic<bool> done { false };
+
+    std::thread host ([this, &done]
+                      {
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto set = i % 2 == 0 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (set);
+            layout.inputBuses.add (set);
+            layout.outputBuses.add (set);
+            processor->setBusesLayout (layout);
+            processor->prepareToPlay (44100.0, blockSize);
+        }
+
+        done = true; });
+
+    int polls = 0;
+
+    while (! done.load() || polls < 10)
+    {
+        for (const auto& peak : { suppliers.inputPeak(), suppliers.outputPeak() })
+        {
+            EXPECT_GE (peak, -60.0f);
+            EXPECT_LE (peak, 0.0f);
+        }
+
+        EXPECT_LE (suppliers.reductionLevel(), 0.0f);
+        ++polls;
+    }
+
+    host.join();
+}
+
+TEST_F (MeterSuppliersTest, PeaksAndReductionFollowALayoutChangedAfterPreparation)
+{
+    // the bus as it is now, not as it was prepared
+    prepare (false);
+    processor->meters.peakInputLeft.reset (-10.0, 1);
+    processor->meters.peakInputRight.reset (-30.0, 1);
+    EXPECT_FLOAT_EQ (suppliers.inputPeak(), -20.0f);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor->setBusesLayout (mono));
+
+    EXPECT_FLOAT_EQ (suppliers.inputPeak(), -10.0f);
+}

@@ -1,4 +1,6 @@
+#include "editor/EditorTestSupport.h"
 #include "helpers/AllocationCounter.h"
+#include "helpers/LatencyReports.h"
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
 
@@ -160,4 +162,63 @@ TEST_F (ProcessorRealtime, ConcurrencyAutomationOnAnotherThreadWhileBlocksRun)
 
     running = false;
     automation.join();
+}
+
+TEST_F (ProcessorRealtime, ConcurrencyHostAutomatesOversamplingInsideBlocks)
+{
+    // A VST3 host's automation arrives on the audio thread, inside process and before the
+    // block: OS SW and OS Type change latency there. The block must not allocate or wait for
+    // it, the delay lines follow at once, and the host hears of the latency on the message
+    // thread, where it also asks for it.
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 256);
+    const LatencyReports reports (*processor);
+    std::atomic<bool> done { false };
+    std::atomic<size_t> allocations { 0 };
+
+    std::thread audio ([&]
+                       {
+        auto* oversampling = processor->parameters.getParameter (ParamIds::oversampling);
+        auto* type = processor->parameters.getParameter (ParamIds::oversamplingType);
+        juce::AudioBuffer<double> buffer (4, 256);
+        juce::MidiBuffer midi;
+        int64_t position = 0;
+
+        for (int block = 0; block < 240; ++block)
+        {
+            fillWithSignal (buffer, position);
+            AllocationCounter::ScopedCount count;
+
+            if (block % 4 == 0)
+                oversampling->setValueNotifyingHost (block % 8 == 0 ? 1.0f : 0.0f);
+
+            if (block % 12 == 0)
+                type->setValueNotifyingHost ((float) ((block / 12) % 3) / 2.0f);
+
+            processor->processBlock (buffer, midi);
+            allocations += count.allocations();
+        }
+
+        // ends with oversampling on, the last type the loop chose
+        oversampling->setValueNotifyingHost (1.0f);
+        processor->processBlock (buffer, midi);
+        done = true; });
+
+    while (! done)
+    {
+        EditorTest::runMessageLoop (2);
+        processor->getLatencySamples();
+    }
+
+    audio.join();
+    const auto expected = (int) processor->subProcessor.getLatencySamples();
+    ASSERT_GT (expected, 0);
+
+    for (int slice = 0; slice < 300 && processor->getLatencySamples() != expected; ++slice)
+        EditorTest::runMessageLoop (10);
+
+    EXPECT_EQ (processor->getLatencySamples(), expected);
+    EXPECT_GE (reports.count(), 1);
+    EXPECT_EQ (reports.countOffTheMessageThread(), 0);
+    EXPECT_EQ (allocations.load(), 0u);
 }

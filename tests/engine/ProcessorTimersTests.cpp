@@ -1,6 +1,8 @@
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
 
+#include <thread>
+
 class ProcessorTimers : public ProcessorTest
 {
 };
@@ -65,4 +67,28 @@ TEST_F (ProcessorTimers, TheAaxGainReductionMeterDoesNotMarkThePresetModified)
 
     setValue (*processor, ParamIds::ratio, 5.0f);
     EXPECT_TRUE (processor->modifiedPending.load());
+}
+
+TEST_F (ProcessorTimers, ConcurrencyTheMeterTimerTicksWhileAHostPrepares)
+{
+    // A host may prepare the instance again on its own thread while the message thread's
+    // meter timer runs.
+    auto processor = makeProcessor();
+    processor->prepareToPlay (44100.0, 512);
+    std::atomic<bool> done { false };
+
+    std::thread host ([&]
+                      {
+        for (int i = 0; i < 40; ++i)
+            processor->prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, 512);
+
+        done = true; });
+
+    for (int ticks = 0; ! done || ticks < 10; ++ticks)
+    {
+        processor->timerCallback (PluginProcessor::meterTimer);
+        EXPECT_LE (processor->meters.peakInputLeft.getLevel(), 0.0);
+    }
+
+    host.join();
 }

@@ -1,3 +1,4 @@
+#include "editor/EditorTestSupport.h"
 #include "engine/StateBlock.h"
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
@@ -106,4 +107,135 @@ TEST_F (StateConcurrency, HostSavesWhileAMissingDefaultPresetIsCreated)
     host.stop();
     EXPECT_EQ (host.unreadableSaves(), 0);
     EXPECT_EQ (processor->getStateProperty (StateIds::presetName, extra).toString(), "Default");
+}
+
+namespace
+{
+/** A block that lists every parameter in reverse layout order, with a setting between them,
+    each value a step away from the one before: restoring it reorders the live children.
+*/
+juce::MemoryBlock reversedBlock (const PluginProcessor& processor, int round)
+{
+    juce::XmlElement state (StateIds::stateType);
+
+    for (int i = processor.parameterIds.size(); --i >= 0;)
+    {
+        const auto& id = processor.parameterIds[i];
+        const auto* parameter = processor.parameters.getParameter (id);
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", parameter->convertFrom0to1 ((float) ((round + i) % 4) / 3.0f));
+
+        if (i == 7)
+        {
+            auto* setting = state.createNewChildElement (extra);
+            setting->setAttribute ("id", StateIds::presetName);
+            setting->setAttribute ("value", "round " + juce::String (round));
+        }
+    }
+
+    return StateBlock::fromXml (state);
+}
+
+/** Restores reversed blocks on a thread of its own, as a host does at session load or undo. */
+class RestoringHost
+{
+public:
+    RestoringHost (PluginProcessor& processorToRestore, int roundsToRun)
+        : processor (processorToRestore)
+        , rounds (roundsToRun)
+        , thread ([this]
+                  { restoreAll(); })
+    {
+    }
+
+    ~RestoringHost() { join(); }
+
+    bool isRunning() const noexcept { return ! finished; }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void restoreAll()
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto block = reversedBlock (processor, round);
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        finished = true;
+    }
+
+    PluginProcessor& processor;
+    const int rounds;
+    std::atomic<bool> finished { false };
+    std::thread thread;
+};
+
+/** Moves parameters, saves the state as a host does and lets the framework's timer write the
+    tree, on this (the message) thread, until the host has restored every block.
+*/
+void changeParametersWhileTheHostRestores (PluginProcessor& processor, const RestoringHost& host)
+{
+    juce::Random random (26);
+
+    for (int i = 0; host.isRunning() || i < 20; ++i)
+    {
+        const auto& id = processor.parameterIds[random.nextInt (processor.parameterIds.size())];
+        processor.parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+        processor.parameters.copyState();
+
+        if (i % 8 == 0)
+            EditorTest::runMessageLoop (1);
+    }
+}
+
+/** Every parameter is listed once, in the layout's order, and the block restores. */
+void expectAWholeState (PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto xml = StateBlock::toXml (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    juce::StringArray listed;
+
+    for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        listed.add (child->getStringAttribute ("id"));
+
+    EXPECT_EQ (listed, processor.parameterIds);
+}
+} // namespace
+
+TEST_F (StateConcurrency, HostRestoresWhileParametersChangeOnTheMessageThread)
+{
+    auto processor = makeProcessor();
+    RestoringHost host (*processor, 60);
+    changeParametersWhileTheHostRestores (*processor, host);
+    host.join();
+
+    expectAWholeState (*processor);
+}
+
+class StateStress : public ProcessorTest
+{
+};
+
+TEST_F (StateStress, ManyRestoresOnAHostThreadWhileParametersChange)
+{
+    // without sanitizers, where a tree written from two threads at once crashes or hangs
+    for (int instance = 0; instance < 4; ++instance)
+    {
+        auto processor = makeProcessor();
+        RestoringHost host (*processor, 400);
+        changeParametersWhileTheHostRestores (*processor, host);
+        host.join();
+
+        expectAWholeState (*processor);
+    }
 }

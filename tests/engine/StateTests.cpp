@@ -2,6 +2,8 @@
 #include "helpers/ProcessorTest.h"
 #include "plugin/Identifiers.h"
 
+#include <malloc.h>
+
 namespace
 {
 const juce::String extra { "EXTRA" };
@@ -208,19 +210,22 @@ TEST_F (StateBlockAndProperties, TheTypeMustExistWithItsExactCaseToBeRead)
     EXPECT_EQ (processor->getStateProperty ("k", "extra").toString(), "a");
 }
 
-TEST_F (StateBlockAndProperties, AlternatingWritesKeepTheUndoHistoryBounded)
+TEST_F (StateBlockAndProperties, AlternatingWritesKeepNoHistoryInMemory)
 {
-    // Host automation of two parameters, or two settings written in turn: writes to different
-    // entries never merge, so one open transaction would grow for as long as the session runs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer owns malloc: the heap in use is not glibc's to tell";
+#endif
+
+    // Host automation of two parameters, or two settings written in turn, for as long as a
+    // session runs: nothing of it may stay behind in memory.
     constexpr int writes = 20000;
 
     for (const auto automated : { true, false })
     {
         SCOPED_TRACE (automated ? "two parameters automated" : "two settings written");
         auto processor = makeProcessor();
-        auto& undo = processor->undoManager;
 
-        for (int i = 0; i < writes; ++i)
+        const auto write = [&] (int i)
         {
             if (automated)
             {
@@ -233,11 +238,16 @@ TEST_F (StateBlockAndProperties, AlternatingWritesKeepTheUndoHistoryBounded)
             {
                 processor->setStateProperty (i, i % 2 == 0 ? StateIds::width : StateIds::height, StateIds::settingsGroup);
             }
-        }
+        };
 
-        EXPECT_LE (undo.getNumActionsInCurrentTransaction(), 2);
+        for (int i = 0; i < 1000; ++i)
+            write (i);
 
-        // the manager's own limits (30,000 units, ten for each of these writes) trim the rest
-        EXPECT_LE (undo.getUndoDescriptions().size(), 3100);
+        const auto before = mallinfo2().uordblks;
+
+        for (int i = 0; i < writes; ++i)
+            write (i);
+
+        EXPECT_LT ((double) mallinfo2().uordblks - (double) before, 64.0 * 1024.0);
     }
 }

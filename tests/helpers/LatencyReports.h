@@ -2,7 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Counts the latency changes a processor reports to its host while it is attached. */
+#include <atomic>
+
+/** Counts the latency changes a processor reports to its host while it is attached, and those
+    among them that did not arrive on the message thread, where the framework's clients tell
+    the host without blocking anyone.
+*/
 class LatencyReports : private juce::AudioProcessorListener
 {
 public:
@@ -15,15 +20,22 @@ public:
     ~LatencyReports() override { processor.removeListener (this); }
 
     int count() const noexcept { return reports; }
+    int countOffTheMessageThread() const noexcept { return reportsOffTheMessageThread; }
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        reports += details.latencyChanged ? 1 : 0;
+        if (! details.latencyChanged)
+            return;
+
+        ++reports;
+
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++reportsOffTheMessageThread;
     }
 
     juce::AudioProcessor& processor;
-    int reports = 0;
+    std::atomic<int> reports { 0 }, reportsOffTheMessageThread { 0 };
 };

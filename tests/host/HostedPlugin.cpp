@@ -57,6 +57,21 @@ void HostedPlugin::setNormalised (juce::AudioPluginInstance& instance, const juc
         parameter->endChangeGesture();
     }
 
+    deliverLatencyReport (instance);
+}
+
+void HostedPlugin::deliverLatencyReport (juce::AudioPluginInstance& instance)
+{
+    // A change made off the plug-in's message thread (this host's thread is not it) reaches
+    // that thread on the plug-in's latency timer, which ticks every 10 ms; the report then
+    // comes back through this thread's queue. A latency that changes ends the wait early.
+    const auto before = instance.getLatencySamples();
+    const auto end = juce::Time::getMillisecondCounter() + 200;
+    deliverPendingMessages();
+
+    while (instance.getLatencySamples() == before && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
     deliverPendingMessages();
 }
 

@@ -18,10 +18,15 @@ public:
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name);
 
     /** Sets a parameter from its normalised value, as a host's automation does, and lets the
-        plug-in's messages arrive.
+        plug-in's messages arrive, a latency report among them.
     */
     static void setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float normalised);
 
     /** Runs the message loop briefly, so that what the plug-in posts reaches the host. */
     static void deliverPendingMessages();
+
+    /** The same, and waits for a latency change that the plug-in may still be handing to its
+        message thread: until the latency changes, or for as long as a report can take.
+    */
+    static void deliverLatencyReport (juce::AudioPluginInstance& instance);
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "HostedPlugin.h"
 #include "helpers/LatencyReports.h"
@@ -182,6 +183,37 @@ TEST_F (HostedProcessing, LatencyIsReportedAsOversamplingChanges)
     HostedPlugin::setNormalised (*instance, "OS SW", 0.0f);
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_GT (latencyReports.count(), reportsAfterSwitchingOn);
+}
+
+TEST_F (HostedProcessing, LatencyAutomatedInsideProcessReachesTheHost)
+{
+    // Automation as a VST3 host plays it: set on the audio thread, carried into the plug-in
+    // with the next block. The delay lines follow within that block, the host hears of the
+    // latency from the plug-in's message thread.
+    auto instance = HostedPlugin::load (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+    HostedPlugin::setNormalised (*instance, "Mix", 1.0f);
+    auto* oversampling = HostedPlugin::parameterNamed (*instance, "OS SW");
+    ASSERT_NE (oversampling, nullptr);
+    const LatencyReports latencyReports (*instance);
+
+    ::Run run;
+    std::thread audio ([&]
+                       {
+        oversampling->setValue (1.0f);
+        run = runInstance (*instance, 44100.0, 512, 0.5); });
+    audio.join();
+
+    for (int slice = 0; slice < 300 && instance->getLatencySamples() != 20; ++slice)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (instance->getLatencySamples(), 20);
+    EXPECT_GE (latencyReports.count(), 1);
+
+    // the blocks that carried the change already had the new latency, before the host heard
+    // of it (past the mix's first glide to all dry)
+    run.latency = 20;
+    EXPECT_LT (deviationFromDelayedInput (run, 4410), 1.0e-6);
 }
 
 TEST_F (HostedProcessing, SideChainDrivesTheCompressorWhenSwitchedOn)
