@@ -1,5 +1,7 @@
 #include "editor/controls/FrameDifference.h"
 
+#include "editor/controls/CompactFrame.h"
+
 #include <cstring>
 
 namespace
@@ -96,12 +98,21 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
     if (before.getBounds() != after.getBounds() || before.getFormat() != after.getFormat() || stride == 0)
         return before.getBounds().getUnion (after.getBounds());
 
-    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
-    const auto width = before.getWidth();
+    // Two compact frames are both clear outside their visible parts.
+    auto region = before.getBounds();
+
+    if (const auto *compactBefore = CompactFrame::of (before), *compactAfter = CompactFrame::of (after); compactBefore != nullptr && compactAfter != nullptr)
+        region = compactBefore->getVisibleArea().getUnion (compactAfter->getVisibleArea());
+
+    if (region.isEmpty())
+        return {};
+
+    const juce::Image::BitmapData a (before, region.getX(), region.getY(), region.getWidth(), region.getHeight());
+    const juce::Image::BitmapData b (after, region.getX(), region.getY(), region.getWidth(), region.getHeight());
+    const auto width = region.getWidth();
     int top = -1, bottom = -1, left = width, right = -1;
 
-    for (int y = 0; y < before.getHeight(); ++y)
+    for (int y = 0; y < region.getHeight(); ++y)
     {
         const auto* rowA = a.getLinePointer (y);
         const auto* rowB = b.getLinePointer (y);
@@ -123,7 +134,7 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
     if (top < 0)
         return {};
 
-    return { left, top, right - left + 1, bottom - top + 1 };
+    return juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1) + region.getPosition();
 }
 
 juce::Rectangle<int> FrameDifference::areaIn (juce::Rectangle<float> target, const juce::Image& frame, juce::Rectangle<int> changed)

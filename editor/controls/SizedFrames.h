@@ -47,6 +47,11 @@ private:
     static void blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width);
     void findVisibleParts();
 
+    /** Frame index with its pixels in an image of their own: compact frames are rebuilt into
+        one plain frame, and a change to another frame rewrites only their visible parts.
+    */
+    const juce::Image& plainFrame (int index);
+
     /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
     bool pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>& part);
 
@@ -66,6 +71,11 @@ private:
 
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
+
+    // compact frames: the one rebuilt last, in which their pieces lie
+    bool compact = false;
+    juce::Image rebuilt;
+    int rebuiltIndex = -1;
 
     // at any other size: the frame shown, rendered where it lies in the area's pixels
     juce::Image shown;
