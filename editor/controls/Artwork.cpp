@@ -1,12 +1,8 @@
 #include "editor/controls/Artwork.h"
 
-#include "editor/controls/CompactFrame.h"
+#include "editor/controls/StripDecoder.h"
 
 #include "MarvoltAssets.h"
-
-#if defined(__GLIBC__)
-    #include <malloc.h>
-#endif
 
 namespace
 {
@@ -37,26 +33,10 @@ juce::Array<juce::Image> Artwork::frames (const char* resourceName, int count)
     if (auto kept = keptFrames (resourceName, count); kept.size() == count)
         return kept;
 
-    // decoded here rather than through the cache, so that the whole strip is gone once cut
-    juce::Array<juce::Image> cut;
-    {
-        const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-        const auto h = strip.getHeight() / count;
-        cut.ensureStorageAllocated (count);
+    const auto cut = StripDecoder::cutFrames (data, (size_t) size, count);
 
-        for (int i = 0; i < count; ++i)
-        {
-            const auto frame = CompactFrame::cut (strip, { 0, i * h, strip.getWidth(), h });
-            juce::ImageCache::addImageToCache (frame, cacheKeyOf (resourceName, count, i));
-            cut.add (frame);
-        }
-    }
-
-#if defined(__GLIBC__)
-    // The strip and its decoder's rows are many times what is kept of them; freed, they would
-    // stay in the heap and count as the host's memory until something else reuses them.
-    malloc_trim (0);
-#endif
+    for (int i = 0; i < cut.size(); ++i)
+        juce::ImageCache::addImageToCache (cut.getReference (i), cacheKeyOf (resourceName, count, i));
 
     return cut;
 }

@@ -10,10 +10,24 @@ namespace
 */
 std::pair<int, int> visibleRun (const juce::uint32* row, int width)
 {
+    // two pixels a step while both are clear, as most of a needle's row is
+    const auto bothClear = [row] (int x)
+    {
+        juce::uint64 two;
+        std::memcpy (&two, row + x, sizeof (two));
+        return two == 0;
+    };
+
     int start = 0, end = width;
+
+    while (start + 2 <= width && bothClear (start))
+        start += 2;
 
     while (start < width && row[start] == 0)
         ++start;
+
+    while (end - 2 >= start && bothClear (end - 2))
+        end -= 2;
 
     while (end > start && row[end - 1] == 0)
         --end;
@@ -46,20 +60,24 @@ juce::Image CompactFrame::cut (const juce::Image& strip, juce::Rectangle<int> fr
     const juce::Image::BitmapData from (strip, frame.getX(), frame.getY(), frame.getWidth(), frame.getHeight());
 
     compact->runs.resize ((size_t) frame.getHeight());
+    const auto rowOf = [&from] (int y)
+    {
+        // an ARGB image's rows hold whole, aligned pixels
+        return reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
+    };
+
     int top = -1, bottom = -1, left = frame.getWidth(), right = -1;
-    juce::HeapBlock<juce::uint32> rowCopy ((size_t) frame.getWidth());
+    size_t kept = 0;
 
     for (int y = 0; y < frame.getHeight(); ++y)
     {
-        std::memcpy (rowCopy, from.getLinePointer (y), (size_t) frame.getWidth() * 4);
-        const auto [start, end] = visibleRun (rowCopy, frame.getWidth());
-        auto& run = compact->runs[(size_t) y];
-        run = { start, end - start, compact->pixels.size() };
+        const auto [start, end] = visibleRun (rowOf (y), frame.getWidth());
+        compact->runs[(size_t) y] = { start, end - start, kept };
 
         if (end == start)
             continue;
 
-        compact->pixels.insert (compact->pixels.end(), rowCopy + start, rowCopy + end);
+        kept += (size_t) (end - start);
         left = juce::jmin (left, start);
         right = juce::jmax (right, end - 1);
         bottom = y;
@@ -68,7 +86,11 @@ juce::Image CompactFrame::cut (const juce::Image& strip, juce::Rectangle<int> fr
             top = y;
     }
 
-    compact->pixels.shrink_to_fit();
+    compact->pixels.resize (kept);
+
+    for (int y = 0; y < frame.getHeight(); ++y)
+        if (const auto& run = compact->runs[(size_t) y]; run.length > 0)
+            std::memcpy (compact->pixels.data() + run.first, rowOf (y) + run.start, (size_t) run.length * 4);
 
     if (top >= 0)
         compact->visible = { left, top, right - left + 1, bottom - top + 1 };
@@ -79,6 +101,49 @@ juce::Image CompactFrame::cut (const juce::Image& strip, juce::Rectangle<int> fr
 const CompactFrame* CompactFrame::of (const juce::Image& image)
 {
     return dynamic_cast<const CompactFrame*> (image.getPixelData());
+}
+
+juce::uint32 CompactFrame::pixelAt (int x, int y) const
+{
+    const auto& run = runs[(size_t) y];
+    return x >= run.start && x < run.start + run.length ? pixels[run.first + (size_t) (x - run.start)] : 0;
+}
+
+juce::Rectangle<int> CompactFrame::changedBetween (const CompactFrame& a, const CompactFrame& b)
+{
+    jassert (a.width == b.width && a.height == b.height);
+    int top = -1, bottom = -1, left = a.width, right = -1;
+
+    for (int y = 0; y < a.height; ++y)
+    {
+        const auto& runA = a.runs[(size_t) y];
+        const auto& runB = b.runs[(size_t) y];
+
+        // only where either row has pixels that are not clear
+        const auto from = juce::jmin (runA.length > 0 ? runA.start : a.width, runB.length > 0 ? runB.start : a.width);
+        const auto to = juce::jmax (runA.start + runA.length, runB.start + runB.length);
+        auto first = from;
+
+        while (first < to && a.pixelAt (first, y) == b.pixelAt (first, y))
+            ++first;
+
+        if (first >= to)
+            continue;
+
+        auto last = to - 1;
+
+        while (a.pixelAt (last, y) == b.pixelAt (last, y))
+            --last;
+
+        left = juce::jmin (left, first);
+        right = juce::jmax (right, last);
+        bottom = y;
+
+        if (top < 0)
+            top = y;
+    }
+
+    return top < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
 void CompactFrame::copyRows (juce::uint8* to, int lineStride, juce::Rectangle<int> area) const

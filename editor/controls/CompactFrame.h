@@ -24,6 +24,9 @@ public:
     /** The smallest rectangle outside which every pixel is fully clear. */
     juce::Rectangle<int> getVisibleArea() const { return visible; }
 
+    /** The smallest rectangle outside which two frames of the same size are the same. */
+    static juce::Rectangle<int> changedBetween (const CompactFrame&, const CompactFrame&);
+
     /** Writes the frame's visible pixels into an ARGB bitmap of the frame's size, with the
         frame's top left corner at its origin; the pixels around them are left as they are.
     */
@@ -50,6 +53,7 @@ private:
     juce::Rectangle<int> visible;
 
     void copyRows (juce::uint8* to, int lineStride, juce::Rectangle<int> area) const;
+    juce::uint32 pixelAt (int x, int y) const;
 
     JUCE_LEAK_DETECTOR (CompactFrame)
 };

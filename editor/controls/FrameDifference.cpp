@@ -98,21 +98,15 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
     if (before.getBounds() != after.getBounds() || before.getFormat() != after.getFormat() || stride == 0)
         return before.getBounds().getUnion (after.getBounds());
 
-    // Two compact frames are both clear outside their visible parts.
-    auto region = before.getBounds();
-
     if (const auto *compactBefore = CompactFrame::of (before), *compactAfter = CompactFrame::of (after); compactBefore != nullptr && compactAfter != nullptr)
-        region = compactBefore->getVisibleArea().getUnion (compactAfter->getVisibleArea());
+        return CompactFrame::changedBetween (*compactBefore, *compactAfter);
 
-    if (region.isEmpty())
-        return {};
-
-    const juce::Image::BitmapData a (before, region.getX(), region.getY(), region.getWidth(), region.getHeight());
-    const juce::Image::BitmapData b (after, region.getX(), region.getY(), region.getWidth(), region.getHeight());
-    const auto width = region.getWidth();
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+    const auto width = before.getWidth();
     int top = -1, bottom = -1, left = width, right = -1;
 
-    for (int y = 0; y < region.getHeight(); ++y)
+    for (int y = 0; y < before.getHeight(); ++y)
     {
         const auto* rowA = a.getLinePointer (y);
         const auto* rowB = b.getLinePointer (y);
@@ -134,7 +128,7 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
     if (top < 0)
         return {};
 
-    return juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1) + region.getPosition();
+    return { left, top, right - left + 1, bottom - top + 1 };
 }
 
 juce::Rectangle<int> FrameDifference::areaIn (juce::Rectangle<float> target, const juce::Image& frame, juce::Rectangle<int> changed)
