@@ -65,6 +65,18 @@ void EditorOpening (benchmark::State& state)
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
+/** The resident memory an editor adds, opened and painted at this width. */
+double memoryOfAnEditor (PluginProcessor& processor, int width)
+{
+    const auto before = residentMegabytes();
+    storeWidth (processor, width);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image frame;
+    paintWhole (*editor, frame);
+    frame = {};
+    return residentMegabytes() - before;
+}
+
 /** The first editor's memory, from a process of its own that measures nothing else. */
 double firstEditorInItsOwnProcess (int width)
 {
@@ -92,16 +104,7 @@ void EditorMemory (benchmark::State& state)
     double added = 0.0;
 
     for (auto _ : state)
-    {
-        const auto before = residentMegabytes();
-        storeWidth (processor, width);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        juce::Image frame;
-        paintWhole (*editor, frame);
-        frame = {};
-        added += residentMegabytes() - before;
-        editor.reset();
-    }
+        added += memoryOfAnEditor (processor, width);
 
     state.counters["editor_resident_mb"] = added / (double) state.iterations();
     state.counters["first_editor_resident_mb"] = firstEditorInItsOwnProcess (width);
@@ -114,14 +117,7 @@ double EditorBenchSupport::firstEditorMegabytes (int width)
     const TemporaryHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
     PluginProcessor processor;
-    const auto before = residentMegabytes();
-
-    storeWidth (processor, width);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    juce::Image frame;
-    paintWhole (*editor, frame);
-    frame = {};
-    return residentMegabytes() - before;
+    return memoryOfAnEditor (processor, width);
 }
 
 namespace

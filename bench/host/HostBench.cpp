@@ -1,9 +1,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "helpers/ResidentMemory.h"
 #include "helpers/TemporaryHome.h"
 
-#include <malloc.h>
-#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 // Loads the built Marvolt.vst3 as a host does and processes pink-ish noise at -18 dBFS RMS in
@@ -97,24 +96,6 @@ private:
     juce::Random random { 20261227 };
 };
 
-double residentMegabytes (bool trimmed)
-{
-    if (trimmed)
-        malloc_trim (0);
-
-    long pages = 0, resident = 0;
-
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-
-        std::fclose (statm);
-    }
-
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& bundle, double sampleRate, int blockSize)
 {
     juce::VST3PluginFormat format;
@@ -145,8 +126,8 @@ int measureEditorMemory (int width, const juce::File& bundle)
 
     instance->prepareToPlay (44100.0, 512);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    const auto before = residentMegabytes (false);
-    const auto beforeTrimmed = residentMegabytes (true);
+    const auto before = ResidentMemory::megabytes (false);
+    const auto beforeTrimmed = ResidentMemory::megabytes (true);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
 
@@ -166,8 +147,8 @@ int measureEditorMemory (int width, const juce::File& bundle)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     frame = {};
 
-    const auto after = residentMegabytes (false);
-    const auto afterTrimmed = residentMegabytes (true);
+    const auto after = ResidentMemory::megabytes (false);
+    const auto afterTrimmed = ResidentMemory::megabytes (true);
     std::cout << "editor " << editor->getWidth() << " x " << editor->getHeight() << "\n"
               << "resident_before_mb " << beforeTrimmed << "\n"
               << "editor_resident_mb " << afterTrimmed - beforeTrimmed << "\n"

@@ -98,7 +98,7 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
     if (before.getBounds() != after.getBounds() || before.getFormat() != after.getFormat() || stride == 0)
         return before.getBounds().getUnion (after.getBounds());
 
-    if (const auto *compactBefore = CompactFrame::of (before), *compactAfter = CompactFrame::of (after); compactBefore != nullptr && compactAfter != nullptr)
+    if (const auto* compactBefore = CompactFrame::of (before), *compactAfter = CompactFrame::of (after); compactBefore != nullptr && compactAfter != nullptr)
         return CompactFrame::changedBetween (*compactBefore, *compactAfter);
 
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);

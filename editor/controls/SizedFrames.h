@@ -8,11 +8,13 @@
 
 /** The frames of a film strip as a meter draws them, stretched into one area of its own. At
     the frames' own pixel size only the part of each frame that is not fully clear is drawn,
-    copied straight from the strip. At any other size the frame shown is kept rendered at its
-    size on screen, and a change to another frame renders again only the rows in which the two
-    differ; the visible parts of the frames rendered last are kept too, within a small budget,
-    so that a needle moving back and forth over a few frames copies them again instead of
-    resampling. Repaints copy pixels, and no strip is ever held a second time. Message thread.
+    copied straight from the frame; compact frames (CompactFrame) are first rebuilt into the one
+    plain frame kept, a change of frame rewriting only the two frames' visible parts. At any
+    other size the frame shown is kept rendered at its size on screen, and a change to another
+    frame renders again only the rows in which the two differ; the visible parts of the frames
+    rendered last are kept too, within a small budget, so that a needle moving back and forth
+    over a few frames copies them again instead of resampling. Repaints copy pixels. Message
+    thread.
 */
 class SizedFrames
 {

@@ -220,8 +220,7 @@ TEST (Artwork, CutFramesReadAsTheFramesOfTheirStripInEveryPart)
             ASSERT_EQ (frames[i].getBounds(), whole) << "frame " << i;
 
             // the whole frame, its halves, and bands that start and end inside a row's pixels
-            for (const auto& part : { whole, whole.withTrimmedRight (whole.getWidth() / 2), whole.withTrimmedLeft (whole.getWidth() / 2),
-                                      whole.reduced (whole.getWidth() / 3, whole.getHeight() / 4), whole.withTrimmedTop (whole.getHeight() - 1) })
+            for (const auto& part : { whole, whole.withTrimmedRight (whole.getWidth() / 2), whole.withTrimmedLeft (whole.getWidth() / 2), whole.reduced (whole.getWidth() / 3, whole.getHeight() / 4), whole.withTrimmedTop (whole.getHeight() - 1) })
                 ASSERT_TRUE (sameBytes (frames[i], expected, part)) << "frame " << i << " in " << part.toString();
 
             // where two frames differ, as the meters repaint it

@@ -36,6 +36,30 @@ juce::Image stripFrame (const char* name, int frames, int index)
     const auto h = strip.getHeight() / frames;
     return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
 }
+/** Frame index drawn by sized over the meter's face on a canvas of that width, in a context of
+    that scale, beside the plain frame drawn stretched at paint time in its place.
+*/
+std::pair<juce::Image, juce::Image> drawnAndExpected (SizedFrames& sized, int index, const juce::Image& plainFrame, juce::Rectangle<float> area, float opacity, float contextScale, int canvasWidth)
+{
+    const auto face = Artwork::image ("meter_face_png");
+    const auto paint = [&] (auto&& drawFrame)
+    {
+        juce::Image image (juce::Image::ARGB, canvasWidth, 230, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (contextScale));
+        g.drawImage (face, { 0.0f, 0.0f, (float) canvasWidth, 230.0f }, juce::RectanglePlacement::stretchToFit);
+        drawFrame (g);
+        return image;
+    };
+
+    const auto drawn = paint ([&] (juce::Graphics& g)
+                              { sized.draw (g, index, opacity); });
+    const auto expected = paint ([&] (juce::Graphics& g)
+                                 {
+        g.setOpacity (opacity);
+        g.drawImage (plainFrame, area, juce::RectanglePlacement::stretchToFit); });
+    return { drawn, expected };
+}
 } // namespace
 
 using EditorDrawing = EditorFixture;
@@ -163,8 +187,6 @@ TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
     for (const auto index : { 0, 46, 139 })
         frames.add (stripFrame ("meter_needle_png", 140, index));
 
-    const auto face = Artwork::image ("meter_face_png");
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.area.toString() + " opacity " + juce::String (c.opacity) + " scale " + juce::String (c.contextScale));
@@ -173,23 +195,7 @@ TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
 
         for (int i = 0; i < frames.size(); ++i)
         {
-            const auto paint = [&] (auto&& drawFrame)
-            {
-                juce::Image image (juce::Image::ARGB, 440, 230, true);
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (c.contextScale));
-                g.drawImage (face, { 0.0f, 0.0f, 440.0f, 230.0f }, juce::RectanglePlacement::stretchToFit);
-                drawFrame (g);
-                return image;
-            };
-
-            const auto expected = paint ([&] (juce::Graphics& g)
-                                         {
-                g.setOpacity (c.opacity);
-                g.drawImage (frames[i], c.area, juce::RectanglePlacement::stretchToFit); });
-            const auto drawn = paint ([&] (juce::Graphics& g)
-                                      { sized.draw (g, i, c.opacity); });
-
+            const auto [drawn, expected] = drawnAndExpected (sized, i, frames[i], c.area, c.opacity, c.contextScale, 440);
             EXPECT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
         }
 
@@ -304,23 +310,7 @@ TEST (SizedFramesDrawing, CutFramesDrawThePixelsOfTheirStripFrames)
         // up, back, and jumps, so that each frame follows others of every kind
         for (const auto i : { 0, 1, 2, c.frames / 3, c.frames / 3 - 1, c.frames - 1, 0, c.frames / 2, c.frames / 2 + 7 })
         {
-            const auto paint = [&] (auto&& drawFrame)
-            {
-                juce::Image image (juce::Image::ARGB, 520, 230, true);
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (c.contextScale));
-                g.drawImage (face, { 0.0f, 0.0f, 520.0f, 230.0f }, juce::RectanglePlacement::stretchToFit);
-                drawFrame (g);
-                return image;
-            };
-
-            const auto expected = paint ([&] (juce::Graphics& g)
-                                         {
-                g.setOpacity (c.opacity);
-                g.drawImage (plain[i], c.area, juce::RectanglePlacement::stretchToFit); });
-            const auto drawn = paint ([&] (juce::Graphics& g)
-                                      { sized.draw (g, i, c.opacity); });
-
+            const auto [drawn, expected] = drawnAndExpected (sized, i, plain[i], c.area, c.opacity, c.contextScale, 520);
             ASSERT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
 
             if (c.contextScale != 1.0f)

@@ -67,6 +67,17 @@ protected:
         return EditorTest::render (shown, juce::Colours::black);
     }
 
+    /** As a HiDPI screen or a host's content scale of 2 paints the window. */
+    juce::Image snapshotAtDoubleScale (PluginEditor& shown)
+    {
+        juce::Image doubled (juce::Image::ARGB, 2 * shown.getWidth(), 2 * shown.getHeight(), true);
+        juce::Graphics g (doubled);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        shown.paintEntireComponent (g, true);
+        return doubled;
+    }
+
     void openAt (int width)
     {
         editor.reset();
@@ -95,14 +106,7 @@ TEST_F (EditorScreenshots, AtRestAtEachSizeAndAtDoubleScale)
         EXPECT_EQ (image.getWidth(), width);
         EXPECT_FALSE (EditorTest::isBlank (image));
 
-        // as a HiDPI screen or a host's content scale of 2 paints the window
-        juce::Image doubled (juce::Image::ARGB, 2 * editor->getWidth(), 2 * editor->getHeight(), true);
-        {
-            juce::Graphics g (doubled);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale (2.0f));
-            editor->paintEntireComponent (g, true);
-        }
+        const auto doubled = snapshotAtDoubleScale (*editor);
         writeScreenshot (doubled, "editor_rest_" + juce::String (width) + "_scale2");
         EXPECT_FALSE (EditorTest::isBlank (doubled));
     }
@@ -197,8 +201,7 @@ TEST_F (EditorScreenshots, MetersAndKnobsAtSeveralPositions)
                                    { "loud", 0.95, 1.0f, false },
                                    { "bypassed", 0.5, 0.45f, true } };
 
-    const auto folder = screenshotFolder().getChildFile ("positions");
-    folder.createDirectory();
+    screenshotFolder().getChildFile ("positions").createDirectory();
     processor->prepareToPlay (44100.0, 512);
 
     for (const auto width : { 285, 400, 570 })
@@ -209,8 +212,7 @@ TEST_F (EditorScreenshots, MetersAndKnobsAtSeveralPositions)
 
             openAt (width);
 
-            for (auto* knob : { &editor->mainPanel.attackKnob, &editor->mainPanel.releaseKnob, &editor->mainPanel.ratioKnob,
-                                &editor->mainPanel.mixKnob, &editor->mainPanel.scHpfKnob })
+            for (auto* knob : { &editor->mainPanel.attackKnob, &editor->mainPanel.releaseKnob, &editor->mainPanel.ratioKnob, &editor->mainPanel.mixKnob, &editor->mainPanel.scHpfKnob })
                 knob->setValue (knob->proportionOfLengthToValue (position.knob), juce::sendNotificationSync);
 
             for (int poll = 0; poll < 60; ++poll)
@@ -224,22 +226,8 @@ TEST_F (EditorScreenshots, MetersAndKnobsAtSeveralPositions)
             const auto image = snapshot (*editor);
             EXPECT_FALSE (EditorTest::isBlank (image));
 
-            juce::Image doubled (juce::Image::ARGB, 2 * editor->getWidth(), 2 * editor->getHeight(), true);
-            {
-                juce::Graphics g (doubled);
-                g.fillAll (juce::Colours::black);
-                g.addTransform (juce::AffineTransform::scale (2.0f));
-                editor->paintEntireComponent (g, true);
-            }
-
-            for (const auto& [picture, file] : { std::pair { image, name }, std::pair { doubled, name + "_scale2" } })
-            {
-                const auto out = folder.getChildFile (file + ".png");
-                out.deleteFile();
-
-                if (juce::FileOutputStream stream (out); stream.openedOk())
-                    juce::PNGImageFormat().writeImageToStream (picture, stream);
-            }
+            writeScreenshot (image, "positions/" + name);
+            writeScreenshot (snapshotAtDoubleScale (*editor), "positions/" + name + "_scale2");
         }
     }
 }
