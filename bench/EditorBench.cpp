@@ -65,8 +65,33 @@ void EditorOpening (benchmark::State& state)
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
-/** The resident memory an open, painted editor adds to the process, the artwork decoded once
-    before (it is shared by every editor of the process).
+/** The resident memory an editor adds, opened and painted at this width. */
+double memoryOfAnEditor (PluginProcessor& processor, int width)
+{
+    const auto before = residentMegabytes();
+    storeWidth (processor, width);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image frame;
+    paintWhole (*editor, frame);
+    frame = {};
+    return residentMegabytes() - before;
+}
+
+/** The first editor's memory, from a process of its own that measures nothing else. */
+double firstEditorInItsOwnProcess (int width)
+{
+    juce::ChildProcess child;
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+
+    if (! child.start (juce::StringArray { program, "--first-editor-memory=" + juce::String (width) }))
+        return -1.0;
+
+    const auto output = child.readAllProcessOutput();
+    return child.getExitCode() == 0 ? output.getDoubleValue() : -1.0;
+}
+
+/** The resident memory an open, painted editor adds to the process: the first one of a
+    process with the artwork it decodes, and a later one, which shares the artwork.
 */
 void EditorMemory (benchmark::State& state)
 {
@@ -79,20 +104,24 @@ void EditorMemory (benchmark::State& state)
     double added = 0.0;
 
     for (auto _ : state)
-    {
-        const auto before = residentMegabytes();
-        storeWidth (processor, width);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        juce::Image frame;
-        paintWhole (*editor, frame);
-        frame = {};
-        added += residentMegabytes() - before;
-        editor.reset();
-    }
+        added += memoryOfAnEditor (processor, width);
 
     state.counters["editor_resident_mb"] = added / (double) state.iterations();
+    state.counters["first_editor_resident_mb"] = firstEditorInItsOwnProcess (width);
 }
 
+} // namespace
+
+double EditorBenchSupport::firstEditorMegabytes (int width)
+{
+    const TemporaryHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    return memoryOfAnEditor (processor, width);
+}
+
+namespace
+{
 /** One step of a live resize: the new size and the paint of the whole window at it. */
 void EditorResizeStep (benchmark::State& state)
 {

@@ -1,13 +1,12 @@
 #include "EditorBenchSupport.h"
 
 #include "engine/PluginProcessor.h"
+#include "helpers/ResidentMemory.h"
 #include "plugin/Identifiers.h"
 
 #include <chrono>
-#include <malloc.h>
 #include <thread>
 #include <time.h>
-#include <unistd.h>
 
 namespace juce
 {
@@ -39,18 +38,7 @@ double processCpuSeconds()
 
 double residentMegabytes()
 {
-    malloc_trim (0);
-    long pages = 0, resident = 0;
-
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-
-        std::fclose (statm);
-    }
-
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return ResidentMemory::megabytes (true);
 }
 
 void runMessageLoop (int milliseconds)

@@ -20,6 +20,11 @@ double processCpuSeconds();
 /** The process's resident memory in MB, after handing freed heap pages back to the system. */
 double residentMegabytes();
 
+/** The resident memory in MB that the process's first editor adds, opened and painted at this
+    width, the artwork decoded for it included.
+*/
+double firstEditorMegabytes (int width);
+
 /** Runs the message loop as a host's does: asleep until the next event. */
 void runMessageLoop (int milliseconds);
 

@@ -1,5 +1,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "helpers/ResidentMemory.h"
 #include "helpers/TemporaryHome.h"
 
 #include <valgrind/callgrind.h>
@@ -12,6 +13,13 @@
 // host automation sends it; only oversampling and bypass, which change the latency, stay.
 //
 //     MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds> [automated]
+//
+// With "editor-memory" it prints the resident memory that the plug-in's first editor adds once
+// opened and painted at that width (the artwork included: nothing of it is decoded before),
+// with freed heap pages handed back to the system and without; a bundle path, if given,
+// replaces the built one.
+//
+//     MarvoltHostBench editor-memory <width> [bundle]
 namespace
 {
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
@@ -88,26 +96,75 @@ private:
     juce::Random random { 20261227 };
 };
 
-int run (double sampleRate, int blockSize, int oversampling, double seconds, bool automated)
+std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& bundle, double sampleRate, int blockSize)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (MARVOLT_VST3_PATH).getFullPathName());
+    format.findAllTypesForFile (found, bundle.getFullPathName());
 
     if (found.isEmpty())
     {
-        std::cerr << "no plug-in at " << MARVOLT_VST3_PATH << std::endl;
-        return 1;
+        std::cerr << "no plug-in at " << bundle.getFullPathName() << std::endl;
+        return {};
     }
 
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
 
     if (instance == nullptr)
-    {
         std::cerr << "cannot load the plug-in: " << error << std::endl;
+
+    return instance;
+}
+
+int measureEditorMemory (int width, const juce::File& bundle)
+{
+    auto instance = loadFrom (bundle, 44100.0, 512);
+
+    if (instance == nullptr)
+        return 1;
+
+    instance->prepareToPlay (44100.0, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto before = ResidentMemory::megabytes (false);
+    const auto beforeTrimmed = ResidentMemory::megabytes (true);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+
+    if (editor == nullptr)
+    {
+        std::cerr << "the plug-in has no editor" << std::endl;
         return 1;
     }
+
+    // a host's resize to the width asked for, then the first frame
+    editor->setSize (width, (int) std::round (width * 552.0 / 285.0));
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, true);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    frame = {};
+
+    const auto after = ResidentMemory::megabytes (false);
+    const auto afterTrimmed = ResidentMemory::megabytes (true);
+    std::cout << "editor " << editor->getWidth() << " x " << editor->getHeight() << "\n"
+              << "resident_before_mb " << beforeTrimmed << "\n"
+              << "editor_resident_mb " << afterTrimmed - beforeTrimmed << "\n"
+              << "editor_resident_untrimmed_mb " << after - before << std::endl;
+
+    editor.reset();
+    instance->releaseResources();
+    return 0;
+}
+
+int run (double sampleRate, int blockSize, int oversampling, double seconds, bool automated)
+{
+    auto instance = loadFrom (juce::File (MARVOLT_VST3_PATH), sampleRate, blockSize);
+
+    if (instance == nullptr)
+        return 1;
 
     // main input and output in stereo, no side chain
     auto layout = instance->getBusesLayout();
@@ -167,11 +224,19 @@ int run (double sampleRate, int blockSize, int oversampling, double seconds, boo
 
 int main (int argc, char** argv)
 {
+    if (argc >= 3 && juce::String (argv[1]) == "editor-memory")
+    {
+        const TemporaryHome home;
+        const juce::ScopedJuceInitialiser_GUI juce;
+        return measureEditorMemory (std::atoi (argv[2]), juce::File (argc >= 4 ? argv[3] : MARVOLT_VST3_PATH));
+    }
+
     const auto automated = argc == 6 && juce::String (argv[5]) == "automated";
 
     if (argc != 5 && ! automated)
     {
-        std::cerr << "usage: MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds> [automated]" << std::endl;
+        std::cerr << "usage: MarvoltHostBench <rate> <block size> <OS: -1 off, else OS Type> <seconds> [automated]\n"
+                  << "       MarvoltHostBench editor-memory <width> [bundle]" << std::endl;
         return 2;
     }
 

@@ -70,7 +70,7 @@ void ButtonLAF::loadImages (int styleToLoad)
     // The Sub switch has no image set for the other theme and keeps the one it has.
     if (entry != nullptr && (styleToLoad != subSwitchStyle || themeFlag == 1))
     {
-        strip = Artwork::image (entry->resourceName);
+        stripName = entry->resourceName;
         frameCount = entry->frameCount;
     }
 
@@ -172,12 +172,10 @@ void ButtonLAF::bindTo (juce::ToggleButton& toggle)
 
 void ButtonLAF::cutFrames()
 {
-    const auto frameHeight = strip.getHeight() / frameCount;
-
     frames.clearQuick();
 
-    for (int i = 0; i < frameCount; ++i)
-        frames.add (strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }));
+    if (stripName != nullptr)
+        frames = Artwork::frames (stripName, frameCount);
 }
 
 void ButtonLAF::selectFrames (int offIndex, int onIndex)

@@ -78,7 +78,7 @@ private:
     const bool momentary;
     int themeFlag = 1;
     int frameCount = 2;
-    juce::Image strip;
+    const char* stripName = nullptr;
     juce::Array<juce::Image> frames;
     juce::Image offImage, onImage;
 

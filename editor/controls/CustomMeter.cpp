@@ -41,27 +41,12 @@ CustomMeter::~CustomMeter()
 //==============================================================================
 void CustomMeter::loadImages()
 {
-    const auto loaded = strip;
-
-    if (themeFlag == 1)
-        strip = Artwork::image ("gr_lamps_png");
-
-    // The panel applies its theme after every preset load: the same strip, cut already, has
-    // nothing to do.
-    if (strip == loaded && frames.size() == (strip.isValid() ? frameCount : 0))
+    // The panel applies its theme after every preset load: the strip, cut already, has nothing
+    // to do.
+    if (themeFlag != 1 || ! frames.isEmpty())
         return;
 
-    // Replaced, not added to.
-    frames.clearQuick();
-
-    if (strip.isValid())
-    {
-        const auto h = strip.getHeight() / frameCount;
-        frames.ensureStorageAllocated (frameCount);
-
-        for (int i = 0; i < frameCount; ++i)
-            frames.add (strip.getClippedImage ({ 0, i * h, strip.getWidth(), h }));
-    }
+    frames = Artwork::frames ("gr_lamps_png", frameCount);
 
     lampChanges.reset (frames.size());
     sizedFrames.prepare (frames, imageArea);

@@ -66,7 +66,6 @@ private:
     std::function<bool()> bypassedSupplier;
 
     juce::Array<juce::Image> frames;
-    juce::Image strip;
     FrameDifference lampChanges;
     SizedFrames sizedFrames;
 

@@ -1,5 +1,7 @@
 #include "editor/controls/FrameDifference.h"
 
+#include "editor/controls/CompactFrame.h"
+
 #include <cstring>
 
 namespace
@@ -95,6 +97,9 @@ juce::Rectangle<int> FrameDifference::changedPixels (const juce::Image& before, 
 
     if (before.getBounds() != after.getBounds() || before.getFormat() != after.getFormat() || stride == 0)
         return before.getBounds().getUnion (after.getBounds());
+
+    if (const auto* compactBefore = CompactFrame::of (before), *compactAfter = CompactFrame::of (after); compactBefore != nullptr && compactAfter != nullptr)
+        return CompactFrame::changedBetween (*compactBefore, *compactAfter);
 
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);

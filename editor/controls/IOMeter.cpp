@@ -84,13 +84,11 @@ void IOMeter::loadImages()
     if (themeFlag != 1 || ! inputNeedleFrames.isEmpty())
         return;
 
-    splitFilmStrip (Artwork::image ("meter_needle_png"), inputNeedleFrames, needleFrameCount);
-    splitFilmStrip (Artwork::image ("meter_needle_out_png"), outputNeedleFrames, needleFrameCount);
-    splitFilmStrip (Artwork::image ("meter_arc_png"), arcFrames, needleFrameCount);
-
-    const auto leds = Artwork::image ("meter_led_png");
-    splitFilmStrip (leds, inputLedFrames, ledFrameCount);
-    splitFilmStrip (leds, outputLedFrames, ledFrameCount);
+    inputNeedleFrames = Artwork::frames ("meter_needle_png", needleFrameCount);
+    outputNeedleFrames = Artwork::frames ("meter_needle_out_png", needleFrameCount);
+    arcFrames = Artwork::frames ("meter_arc_png", needleFrameCount);
+    inputLedFrames = Artwork::frames ("meter_led_png", ledFrameCount);
+    outputLedFrames = inputLedFrames;
 
     for (auto* changes : { &inputNeedleChanges, &outputNeedleChanges, &arcChanges })
         changes->reset (needleFrameCount);

@@ -123,7 +123,7 @@ private:
     // the four numbers
     HeldNumber inputRmsNumber, outputRmsNumber, inputPeakNumber, outputPeakNumber;
 
-    // film strips, cut into shared sub-images
+    // film strips, cut into compact frames shared by every meter
     juce::Array<juce::Image> inputNeedleFrames, outputNeedleFrames, arcFrames, inputLedFrames, outputLedFrames;
     juce::Image face, bypassedFace;
     juce::Image faceAtSize, bypassedFaceAtSize, backdrop, backdropSource;

@@ -1,5 +1,6 @@
 #include "editor/controls/SizedFrames.h"
 
+#include "editor/controls/CompactFrame.h"
 #include "editor/controls/PixelCopy.h"
 
 #include <algorithm>
@@ -121,6 +122,9 @@ void SizedFrames::prepare (const juce::Array<juce::Image>& frames, juce::Rectang
     {
         pieces.clearQuick();
         piecesFrom = frames;
+        compact = ! frames.isEmpty() && CompactFrame::of (frames.getReference (0)) != nullptr;
+        rebuilt = {};
+        rebuiltIndex = -1;
     }
 
     if (atOwnSize && pieces.size() != frames.size())
@@ -132,11 +136,54 @@ void SizedFrames::findVisibleParts()
     pieces.clearQuick();
     pieces.ensureStorageAllocated (source->size());
 
+    if (compact)
+        plainFrame (0);
+
     for (const auto& frame : *source)
     {
-        const auto visible = visibleArea (frame);
-        pieces.add ({ visible.isEmpty() ? juce::Image() : frame.getClippedImage (visible), visible.getPosition() });
+        const auto* cut = CompactFrame::of (frame);
+        const auto visible = cut != nullptr ? cut->getVisibleArea() : visibleArea (frame);
+
+        // a compact frame's piece lies in the one plain frame kept, brought to it before a draw
+        const auto& pixels = cut != nullptr && compact ? rebuilt : frame;
+        pieces.add ({ visible.isEmpty() ? juce::Image() : pixels.getClippedImage (visible), visible.getPosition() });
     }
+}
+
+const juce::Image& SizedFrames::plainFrame (int index)
+{
+    const auto& frame = source->getReference (index);
+    const auto* cut = CompactFrame::of (frame);
+
+    if (! compact || cut == nullptr)
+        return frame;
+
+    if (! rebuilt.isValid() || rebuilt.getBounds() != frame.getBounds())
+    {
+        rebuilt = juce::Image (juce::Image::ARGB, frame.getWidth(), frame.getHeight(), true);
+        rebuiltIndex = -1;
+    }
+
+    if (rebuiltIndex == index)
+        return rebuilt;
+
+    const juce::Image::BitmapData pixels (rebuilt, juce::Image::BitmapData::readWrite);
+
+    // only the previous frame's visible part can hold pixels that are not clear
+    if (juce::isPositiveAndBelow (rebuiltIndex, source->size()))
+    {
+        if (const auto* previous = CompactFrame::of (source->getReference (rebuiltIndex)))
+        {
+            const auto visible = previous->getVisibleArea();
+
+            for (int y = visible.getY(); y < visible.getBottom(); ++y)
+                std::memset (pixels.getPixelPointer (visible.getX(), y), 0, (size_t) (visible.getWidth() * pixels.pixelStride));
+        }
+    }
+
+    cut->copyInto (pixels);
+    rebuiltIndex = index;
+    return rebuilt;
 }
 
 void SizedFrames::clear()
@@ -145,6 +192,9 @@ void SizedFrames::clear()
     atOwnSize = false;
     piecesFrom.clearQuick();
     pieces.clearQuick();
+    rebuilt = {};
+    rebuiltIndex = -1;
+    compact = false;
     shown = {};
     shownFrame = -1;
     forgetRendered();
@@ -175,7 +225,7 @@ void SizedFrames::show (int index)
     // through a stretched image from where each run of a row starts, so a shorter run would
     // give other pixels than a render of the whole frame.
     auto rows = shown.getBounds();
-    const auto& frame = source->getReference (index);
+    const auto& frame = plainFrame (index);
 
     if (shownFrame >= 0)
     {
@@ -211,6 +261,9 @@ bool SizedFrames::pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>
     {
         if (! juce::isPositiveAndBelow (index, pieces.size()))
             return false;
+
+        if (compact)
+            plainFrame (index);
 
         const auto& piece = pieces.getReference (index);
         pixels = piece.pixels;
@@ -331,7 +384,7 @@ void SizedFrames::draw (juce::Graphics& g, int index, float opacity)
 
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    g.drawImage (source->getReference (index), area, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (plainFrame (index), area, juce::RectanglePlacement::stretchToFit);
 }
 
 void SizedFrames::blendInto (juce::Image::BitmapData& target, int index, juce::Rectangle<int> clip)

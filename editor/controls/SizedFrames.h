@@ -8,11 +8,13 @@
 
 /** The frames of a film strip as a meter draws them, stretched into one area of its own. At
     the frames' own pixel size only the part of each frame that is not fully clear is drawn,
-    copied straight from the strip. At any other size the frame shown is kept rendered at its
-    size on screen, and a change to another frame renders again only the rows in which the two
-    differ; the visible parts of the frames rendered last are kept too, within a small budget,
-    so that a needle moving back and forth over a few frames copies them again instead of
-    resampling. Repaints copy pixels, and no strip is ever held a second time. Message thread.
+    copied straight from the frame; compact frames (CompactFrame) are first rebuilt into the one
+    plain frame kept, a change of frame rewriting only the two frames' visible parts. At any
+    other size the frame shown is kept rendered at its size on screen, and a change to another
+    frame renders again only the rows in which the two differ; the visible parts of the frames
+    rendered last are kept too, within a small budget, so that a needle moving back and forth
+    over a few frames copies them again instead of resampling. Repaints copy pixels. Message
+    thread.
 */
 class SizedFrames
 {
@@ -47,6 +49,11 @@ private:
     static void blendRow (const juce::PixelARGB* from, juce::uint8* to, int stride, int width);
     void findVisibleParts();
 
+    /** Frame index with its pixels in an image of their own: compact frames are rebuilt into
+        one plain frame, and a change to another frame rewrites only their visible parts.
+    */
+    const juce::Image& plainFrame (int index);
+
     /** The visible part of frame index as drawn: a piece of the strip or of the shown frame. */
     bool pieceFor (int index, juce::Image& pixels, juce::Rectangle<int>& part);
 
@@ -66,6 +73,11 @@ private:
 
     juce::Array<Piece> pieces;
     juce::Point<int> topLeft;
+
+    // compact frames: the one rebuilt last, in which their pieces lie
+    bool compact = false;
+    juce::Image rebuilt;
+    int rebuiltIndex = -1;
 
     // at any other size: the frame shown, rendered where it lies in the area's pixels
     juce::Image shown;

@@ -75,23 +75,16 @@ SliderLAF::~SliderLAF()
 //==============================================================================
 void SliderLAF::loadImages (int styleToLoad)
 {
-    juce::Image strip;
+    frames.clearQuick();
 
     if (const auto* entry = findStrip (styleToLoad); entry != nullptr && (! entry->onlyInTheme1 || themeFlag == 1))
     {
-        strip = Artwork::image (entry->resourceName);
         frameCount = entry->frameCount;
+        frames = Artwork::frames (entry->resourceName, (int) frameCount);
     }
 
     if (styleToLoad == typeSelectorStyle && switchMode)
         stepCount = typeSelectorSteps;
-
-    const auto frameHeight = (float) strip.getHeight() / frameCount;
-
-    frames.clearQuick();
-
-    for (int i = 0; (float) i < frameCount; ++i)
-        frames.add (strip.getClippedImage ({ 0, (int) ((float) i * frameHeight), strip.getWidth(), (int) frameHeight }));
 }
 
 void SliderLAF::setTheme (int flag)

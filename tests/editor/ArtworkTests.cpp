@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/controls/Artwork.h"
+#include "editor/controls/FrameDifference.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -59,6 +61,22 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
+
+    return true;
+}
+
+/** True when both images have the same size and each area of them reads the same bytes. */
+bool sameBytes (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    if (a.getBounds() != b.getBounds() || ! a.getBounds().contains (area) || area.isEmpty())
+        return false;
+
+    const juce::Image::BitmapData pixelsA (a, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const juce::Image::BitmapData pixelsB (b, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        if (std::memcmp (pixelsA.getLinePointer (y), pixelsB.getLinePointer (y), (size_t) area.getWidth() * (size_t) pixelsA.pixelStride) != 0)
+            return false;
 
     return true;
 }
@@ -181,4 +199,46 @@ TEST (Artwork, UnknownNameGivesNoImage)
 {
     EXPECT_FALSE (Artwork::has ("no_such_png"));
     EXPECT_FALSE (Artwork::image ("no_such_png").isValid());
+}
+
+TEST (Artwork, CutFramesReadAsTheFramesOfTheirStripInEveryPart)
+{
+    for (const auto& layout : strips)
+    {
+        if (layout.frames < 2)
+            continue;
+
+        SCOPED_TRACE (layout.resourceName);
+        const auto strip = Artwork::image (layout.resourceName);
+        const auto frames = Artwork::frames (layout.resourceName, layout.frames);
+        ASSERT_EQ (frames.size(), layout.frames);
+
+        for (int i = 0; i < layout.frames; ++i)
+        {
+            const auto expected = frameOf (strip, layout.frames, i);
+            const auto whole = expected.getBounds();
+            ASSERT_EQ (frames[i].getBounds(), whole) << "frame " << i;
+
+            // the whole frame, its halves, and bands that start and end inside a row's pixels
+            for (const auto& part : { whole, whole.withTrimmedRight (whole.getWidth() / 2), whole.withTrimmedLeft (whole.getWidth() / 2), whole.reduced (whole.getWidth() / 3, whole.getHeight() / 4), whole.withTrimmedTop (whole.getHeight() - 1) })
+                ASSERT_TRUE (sameBytes (frames[i], expected, part)) << "frame " << i << " in " << part.toString();
+
+            // where two frames differ, as the meters repaint it
+            if (i > 0)
+            {
+                EXPECT_EQ (FrameDifference::changedPixels (frames[i - 1], frames[i]),
+                           FrameDifference::changedPixels (frameOf (strip, layout.frames, i - 1), expected))
+                    << "frames " << i - 1 << " and " << i;
+            }
+        }
+    }
+}
+
+TEST (Artwork, CutFramesAreSharedByEveryControl)
+{
+    const auto first = Artwork::frames ("meter_needle_png", 140);
+    const auto second = Artwork::frames ("meter_needle_png", 140);
+    ASSERT_EQ (first.size(), 140);
+    EXPECT_EQ (first, second);
+    EXPECT_TRUE (Artwork::frames ("no_such_png", 3).isEmpty());
 }

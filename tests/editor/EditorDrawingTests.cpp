@@ -36,6 +36,30 @@ juce::Image stripFrame (const char* name, int frames, int index)
     const auto h = strip.getHeight() / frames;
     return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
 }
+/** Frame index drawn by sized over the meter's face on a canvas of that width, in a context of
+    that scale, beside the plain frame drawn stretched at paint time in its place.
+*/
+std::pair<juce::Image, juce::Image> drawnAndExpected (SizedFrames& sized, int index, const juce::Image& plainFrame, juce::Rectangle<float> area, float opacity, float contextScale, int canvasWidth)
+{
+    const auto face = Artwork::image ("meter_face_png");
+    const auto paint = [&] (auto&& drawFrame)
+    {
+        juce::Image image (juce::Image::ARGB, canvasWidth, 230, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (contextScale));
+        g.drawImage (face, { 0.0f, 0.0f, (float) canvasWidth, 230.0f }, juce::RectanglePlacement::stretchToFit);
+        drawFrame (g);
+        return image;
+    };
+
+    const auto drawn = paint ([&] (juce::Graphics& g)
+                              { sized.draw (g, index, opacity); });
+    const auto expected = paint ([&] (juce::Graphics& g)
+                                 {
+        g.setOpacity (opacity);
+        g.drawImage (plainFrame, area, juce::RectanglePlacement::stretchToFit); });
+    return { drawn, expected };
+}
 } // namespace
 
 using EditorDrawing = EditorFixture;
@@ -163,8 +187,6 @@ TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
     for (const auto index : { 0, 46, 139 })
         frames.add (stripFrame ("meter_needle_png", 140, index));
 
-    const auto face = Artwork::image ("meter_face_png");
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.area.toString() + " opacity " + juce::String (c.opacity) + " scale " + juce::String (c.contextScale));
@@ -173,23 +195,7 @@ TEST (SizedFramesDrawing, GivesThePixelsOfTheFrameStretchedAtPaintTime)
 
         for (int i = 0; i < frames.size(); ++i)
         {
-            const auto paint = [&] (auto&& drawFrame)
-            {
-                juce::Image image (juce::Image::ARGB, 440, 230, true);
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (c.contextScale));
-                g.drawImage (face, { 0.0f, 0.0f, 440.0f, 230.0f }, juce::RectanglePlacement::stretchToFit);
-                drawFrame (g);
-                return image;
-            };
-
-            const auto expected = paint ([&] (juce::Graphics& g)
-                                         {
-                g.setOpacity (c.opacity);
-                g.drawImage (frames[i], c.area, juce::RectanglePlacement::stretchToFit); });
-            const auto drawn = paint ([&] (juce::Graphics& g)
-                                      { sized.draw (g, i, c.opacity); });
-
+            const auto [drawn, expected] = drawnAndExpected (sized, i, frames[i], c.area, c.opacity, c.contextScale, 440);
             EXPECT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
         }
 
@@ -257,6 +263,75 @@ TEST (SizedFramesDrawing, FramesSwungBackAndForthKeepThePixelsOfEachFrameStretch
             }
 
             ASSERT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
+        }
+    }
+}
+
+TEST (SizedFramesDrawing, CutFramesDrawThePixelsOfTheirStripFrames)
+{
+    struct Case
+    {
+        const char* name;
+        int frames;
+        juce::Rectangle<float> area;
+        float opacity;
+        float contextScale;
+    };
+
+    // each strip at its own size and where the meters draw it smaller, dimmed and at a display
+    // scale of 2
+    const Case cases[] = {
+        { "meter_needle_png", 140, { 73.0f, 57.0f, 329.0f, 168.0f }, 1.0f, 1.0f },
+        { "meter_needle_out_png", 140, { 36.5f, 28.49f, 164.5f, 84.0f }, 1.0f, 1.0f },
+        { "meter_needle_png", 140, { 36.5f, 28.5f, 164.5f, 84.0f }, 1.0f, 2.0f },
+        { "meter_arc_png", 140, { 89.0f, 80.0f, 298.0f, 82.0f }, 1.0f, 1.0f },
+        { "meter_arc_png", 140, { 62.41f, 55.94f, 208.97f, 57.3f }, 0.4f, 1.0f },
+        { "meter_led_png", 35, { 20.0f, 10.0f, 26.0f, 180.0f }, 1.0f, 1.0f },
+        { "meter_led_png", 35, { 10.0f, 5.0f, 13.0f, 90.0f }, 0.4f, 2.0f },
+        { "gr_lamps_png", 11, { 0.0f, 0.0f, 500.0f, 57.0f }, 1.0f, 1.0f },
+        { "gr_lamps_png", 11, { 2.5f, 3.0f, 250.0f, 28.5f }, 1.0f, 1.0f },
+    };
+
+    const auto face = Artwork::image ("meter_face_png");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + c.area.toString() + " opacity " + juce::String (c.opacity) + " scale " + juce::String (c.contextScale));
+        const auto cut = Artwork::frames (c.name, c.frames);
+        juce::Array<juce::Image> plain;
+
+        for (int i = 0; i < c.frames; ++i)
+            plain.add (stripFrame (c.name, c.frames, i));
+
+        SizedFrames sized, sizedPlain;
+        sized.prepare (cut, c.area);
+        sizedPlain.prepare (plain, c.area);
+
+        // up, back, and jumps, so that each frame follows others of every kind
+        for (const auto i : { 0, 1, 2, c.frames / 3, c.frames / 3 - 1, c.frames - 1, 0, c.frames / 2, c.frames / 2 + 7 })
+        {
+            const auto [drawn, expected] = drawnAndExpected (sized, i, plain[i], c.area, c.opacity, c.contextScale, 520);
+            ASSERT_TRUE (EditorTest::samePixels (drawn, expected)) << "frame " << i;
+
+            if (c.contextScale != 1.0f)
+                continue;
+
+            // as the opaque dial meter lays the frames into its picture
+            juce::Image blended (juce::Image::RGB, 520, 230, true), blendedPlain (juce::Image::RGB, 520, 230, true);
+            {
+                juce::Graphics g (blended);
+                g.drawImage (face, { 0.0f, 0.0f, 520.0f, 230.0f }, juce::RectanglePlacement::stretchToFit);
+            }
+            blendedPlain = blended.createCopy();
+            {
+                juce::Image::BitmapData target (blended, juce::Image::BitmapData::readWrite);
+                sized.blendInto (target, i, { 0, 0, 520, 230 });
+            }
+            {
+                juce::Image::BitmapData target (blendedPlain, juce::Image::BitmapData::readWrite);
+                sizedPlain.blendInto (target, i, { 0, 0, 520, 230 });
+            }
+            ASSERT_TRUE (EditorTest::samePixels (blended, blendedPlain)) << "frame " << i;
         }
     }
 }

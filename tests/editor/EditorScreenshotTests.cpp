@@ -41,6 +41,22 @@ void playLoudSine (PluginProcessor& processor, int blocks)
         processor.processBlock (buffer, midi);
     }
 }
+
+/** Feeds blocks of a stereo sine of this amplitude through the processor, as the audio thread would. */
+void playSine (PluginProcessor& processor, int blocks, double amplitude)
+{
+    juce::AudioBuffer<double> buffer (4, 512);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, c < 2 ? amplitude * std::sin (0.05 * (double) (b * 512 + i)) : 0.0);
+
+        processor.processBlock (buffer, midi);
+    }
+}
 } // namespace
 
 class EditorScreenshots : public EditorFixture
@@ -49,6 +65,17 @@ protected:
     juce::Image snapshot (PluginEditor& shown)
     {
         return EditorTest::render (shown, juce::Colours::black);
+    }
+
+    /** As a HiDPI screen or a host's content scale of 2 paints the window. */
+    juce::Image snapshotAtDoubleScale (PluginEditor& shown)
+    {
+        juce::Image doubled (juce::Image::ARGB, 2 * shown.getWidth(), 2 * shown.getHeight(), true);
+        juce::Graphics g (doubled);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        shown.paintEntireComponent (g, true);
+        return doubled;
     }
 
     void openAt (int width)
@@ -79,14 +106,7 @@ TEST_F (EditorScreenshots, AtRestAtEachSizeAndAtDoubleScale)
         EXPECT_EQ (image.getWidth(), width);
         EXPECT_FALSE (EditorTest::isBlank (image));
 
-        // as a HiDPI screen or a host's content scale of 2 paints the window
-        juce::Image doubled (juce::Image::ARGB, 2 * editor->getWidth(), 2 * editor->getHeight(), true);
-        {
-            juce::Graphics g (doubled);
-            g.fillAll (juce::Colours::black);
-            g.addTransform (juce::AffineTransform::scale (2.0f));
-            editor->paintEntireComponent (g, true);
-        }
+        const auto doubled = snapshotAtDoubleScale (*editor);
         writeScreenshot (doubled, "editor_rest_" + juce::String (width) + "_scale2");
         EXPECT_FALSE (EditorTest::isBlank (doubled));
     }
@@ -159,6 +179,55 @@ TEST_F (EditorScreenshots, ShowLabelsOnAndOffWithTheMouseOverTheMixKnob)
                 EXPECT_FALSE (EditorTest::samePixels (mix, mixWithLabel[width]));
             else
                 mixWithLabel[width] = mix;
+        }
+    }
+}
+
+TEST_F (EditorScreenshots, MetersAndKnobsAtSeveralPositions)
+{
+    // Polled by hand, a fixed number of times, so that each picture comes out the same on every
+    // run: pictures to compare pixel for pixel after a change to how the artwork is kept.
+    struct Position
+    {
+        const char* name;
+        double amplitude;
+        float knob;
+        bool bypassed;
+    };
+
+    const Position positions[] = { { "silent", 0.0, 0.0f, false },
+                                   { "quiet", 0.05, 0.3f, false },
+                                   { "middle", 0.3, 0.6f, false },
+                                   { "loud", 0.95, 1.0f, false },
+                                   { "bypassed", 0.5, 0.45f, true } };
+
+    screenshotFolder().getChildFile ("positions").createDirectory();
+    processor->prepareToPlay (44100.0, 512);
+
+    for (const auto width : { 285, 400, 570 })
+    {
+        for (const auto& position : positions)
+        {
+            setValue (*processor, ParamIds::bypass, position.bypassed ? 1.0f : 0.0f);
+
+            openAt (width);
+
+            for (auto* knob : { &editor->mainPanel.attackKnob, &editor->mainPanel.releaseKnob, &editor->mainPanel.ratioKnob, &editor->mainPanel.mixKnob, &editor->mainPanel.scHpfKnob })
+                knob->setValue (knob->proportionOfLengthToValue (position.knob), juce::sendNotificationSync);
+
+            for (int poll = 0; poll < 60; ++poll)
+            {
+                playSine (*processor, 2, position.amplitude);
+                editor->mainPanel.ioMeter.timerCallback (IOMeter::pollTimer);
+                editor->mainPanel.gainReductionMeter.timerCallback (meters::CustomMeter::pollTimer);
+            }
+
+            const auto name = juce::String (width) + "_" + position.name;
+            const auto image = snapshot (*editor);
+            EXPECT_FALSE (EditorTest::isBlank (image));
+
+            writeScreenshot (image, "positions/" + name);
+            writeScreenshot (snapshotAtDoubleScale (*editor), "positions/" + name + "_scale2");
         }
     }
 }
