@@ -108,21 +108,6 @@ void IOMeter::sizeFrames()
     outputLedSized.prepare (outputLedFrames, outputLedArea);
 }
 
-void IOMeter::splitFilmStrip (const juce::Image& image, juce::Array<juce::Image>& frames, int count)
-{
-    // Replaced, not added to: the panel applies its theme after every preset load.
-    frames.clearQuick();
-
-    if (! image.isValid() || count <= 0)
-        return;
-
-    const auto h = image.getHeight() / count;
-    frames.ensureStorageAllocated (count);
-
-    for (int i = 0; i < count; ++i)
-        frames.add (image.getClippedImage ({ 0, i * h, image.getWidth(), h }));
-}
-
 //==============================================================================
 void IOMeter::resized()
 {

@@ -36,11 +36,6 @@ public:
     */
     void loadImages();
 
-    /** Replaces the frames by `count` frames of equal height cut from a vertical strip; the
-        frames share the strip's pixels.
-    */
-    static void splitFilmStrip (const juce::Image& image, juce::Array<juce::Image>& frames, int count);
-
     /** 1: the panel's theme shows the film strips. Set by the panel before loadImages(). */
     int themeFlag = 0;
 
