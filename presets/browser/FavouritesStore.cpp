@@ -124,8 +124,10 @@ void FavouritesStore::removed (const juce::String& path)
 
 void FavouritesStore::timerCallback()
 {
-    if (saveIfNeeded())
-        stopTimer();
+    // one try per change: a file that refuses the write (write-protected, a busy lock) keeps
+    // the changes for the next change or the store's end, without a write attempt every tick
+    stopTimer();
+    saveIfNeeded();
 }
 
 bool FavouritesStore::saveIfNeeded()
@@ -140,8 +142,12 @@ bool FavouritesStore::saveIfNeeded()
         return false;
 
     // what another instance wrote since this one read the file stays; a file that is missing
-    // or damaged starts afresh
+    // or damaged starts afresh, but one that is there and cannot be read is never replaced by
+    // this instance's changes alone
     auto properties = readProperties();
+
+    if (properties == nullptr && ! RegularFileReader::isAbsentOrReadable (file))
+        return false;
 
     if (properties == nullptr)
         properties = std::make_unique<juce::XmlElement> (propertiesTag);

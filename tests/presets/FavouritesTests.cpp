@@ -2,6 +2,7 @@
 
 #include "helpers/HangWatchdog.h"
 #include "platform/FileAttributes.h"
+#include "platform/RegularFileReader.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -179,6 +180,27 @@ TEST_F (Favourites, TwoInstancesKeepEachOthersChanges)
     ASSERT_TRUE (storedBecomes ("/p/Snare.MarvoltPreset\n/p/Hat.MarvoltPreset")) << storedOnDisk().value_or ("(none)");
     second.removeFavourite (hat);
     EXPECT_TRUE (storedBecomes ("/p/Snare.MarvoltPreset")) << storedOnDisk().value_or ("(none)");
+}
+
+TEST_F (Favourites, ASettingsFileThatCannotBeReadIsNeverReplacedByOneInstancesChanges)
+{
+    storeOnDisk ("/p/Snare.MarvoltPreset");
+    makeManager();
+
+    // meanwhile another instance's list grew past what the bounded reader takes
+    juce::StringArray many;
+
+    for (int i = 0; i < 20000; ++i)
+        many.add ("/p/Folder " + juce::String (i) + "/A long preset name to fill the file.MarvoltPreset");
+
+    storeOnDisk (many.joinIntoString ("\n"));
+    ASSERT_GT (settingsFile().getSize(), (juce::int64) RegularFileReader::presetLimit);
+    const auto before = settingsFile().loadFileAsString();
+
+    manager->listModel.addFavourite (savePreset ("Drums/Kick"));
+    manager.reset();
+
+    EXPECT_TRUE (settingsFile().loadFileAsString() == before) << "the other instance's favourites were replaced";
 }
 
 TEST_F (Favourites, TheSettingsFileKeepsItsLinkAndItsMode)
