@@ -249,10 +249,10 @@ void PluginEditor::askHostFor (juce::Point<int> wanted, juce::Point<int> given)
 
 juce::Rectangle<float> PluginEditor::backgroundArea() const
 {
-    const auto& background = mainPanel.backgroundImage;
+    // the artwork has the panel's shape: stretched over the whole panel, whichever side's
+    // rounding gave the panel its size, so no row of it is left bare
     const auto panel = panelArea();
-    const auto drawnHeight = background.isValid() ? (panel.getWidth() * background.getHeight()) / background.getWidth() : 0;
-    return panel.withHeight (drawnHeight).toFloat();
+    return (mainPanel.backgroundImage.isValid() ? panel : panel.withHeight (0)).toFloat();
 }
 
 bool PluginEditor::sizedBackgroundIsStale() const

@@ -308,6 +308,18 @@ void expectTheWholePanelInAPlainSurround (const juce::Image& picture, juce::Rect
 
     EXPECT_LT (shareOfDifferentPixels (picture, panel, reference, panel.withPosition (1, 0)), 0.01);
 
+    // the artwork's own black is a few scattered pixels, never a whole row: a row of black is
+    // the wrapper's, left bare where the background stops short of the panel's edge
+    for (const auto y : { panel.getY(), panel.getBottom() - 1 })
+    {
+        auto black = 0;
+
+        for (auto x = panel.getX(); x < panel.getRight(); ++x)
+            black += picture.getPixelAt (x, y).getARGB() == juce::Colours::black.getARGB() ? 1 : 0;
+
+        EXPECT_LT (black, panel.getWidth() / 2) << "row " << y << " of the panel is bare";
+    }
+
     if (panel == picture.getBounds())
         return;
 
