@@ -135,12 +135,13 @@ void ButtonLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& toggle,
     if (style == textButtonStyle)
         drawTextButton (g, toggle);
 
-    const auto& image = toggle.getToggleState() ? onImage : offImage;
+    const auto on = toggle.getToggleState();
+    const auto& image = on ? onImage : offImage;
 
     if (image.isNull() || g.isClipEmpty())
         return;
 
-    g.drawImage (image, imageArea, juce::RectanglePlacement::stretchToFit);
+    g.drawImage ((on ? shownOn : shownOff).of (image), imageArea, juce::RectanglePlacement::stretchToFit);
 }
 
 void ButtonLAF::mouseUp (const juce::MouseEvent&)

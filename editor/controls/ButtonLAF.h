@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/controls/PlainFrame.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace LAFs
@@ -81,6 +83,7 @@ private:
     const char* stripName = nullptr;
     juce::Array<juce::Image> frames;
     juce::Image offImage, onImage;
+    PlainFrame shownOff, shownOn;
 
     // where to draw it
     float width = 90.0f, height = 90.0f;

@@ -151,7 +151,7 @@ void SliderLAF::drawRotarySlider (juce::Graphics& g, int, int, int, int, float s
     if (frame.isNull() || g.isClipEmpty())
         return;
 
-    g.drawImage (frame, imageArea, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (shownFrame.of (frame), imageArea, juce::RectanglePlacement::stretchToFit);
 }
 
 juce::Label* SliderLAF::createSliderTextBox (juce::Slider& s)

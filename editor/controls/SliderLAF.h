@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/controls/PlainFrame.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace LAFs
@@ -111,6 +113,7 @@ private:
     int themeFlag = 1;
     float frameCount = 100.0f;
     juce::Array<juce::Image> frames;
+    PlainFrame shownFrame;
 
     // where to draw it
     float width = 90.0f, height = 90.0f;
