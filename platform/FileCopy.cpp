@@ -68,8 +68,10 @@ bool streamInto (const juce::File& source, const juce::File& target, bool follow
     try
     {
         const struct timespec times[] = { info.st_atim, info.st_mtim };
-        copied = copyBytes (in, out) && ::fchmod (out.get(), info.st_mode & 0777) == 0 && ::futimens (out.get(), times) == 0
-                 && ::fsync (out.get()) == 0;
+        // the source's times go on last: a temporary that looks a day old while it is still
+        // being written would be taken for one a stopped instance left
+        copied = copyBytes (in, out) && ::fchmod (out.get(), info.st_mode & 0777) == 0 && ::fsync (out.get()) == 0
+                 && ::futimens (out.get(), times) == 0;
     }
     catch (const std::exception&)
     {

@@ -22,28 +22,19 @@ bool StaleTemporaries::isTemporaryName (const juce::String& name)
 
 void StaleTemporaries::removeFrom (const juce::File& folder)
 {
-    auto* listing = ::opendir (folder.getFullPathName().toRawUTF8());
+    juce::StringArray names;
 
-    if (listing == nullptr)
+    if (! FileCopy::listNames (folder, names))
         return;
 
-    juce::Array<juce::File> stale;
-
-    while (const auto* entry = ::readdir (listing))
+    for (const auto& name : names)
     {
-        const auto name = juce::String (juce::CharPointer_UTF8 (entry->d_name));
+        const auto entry = folder.getChildFile (name);
         struct stat info;
 
-        if (! isTemporaryName (name) || ::fstatat (::dirfd (listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-
-        if (isOlderThanADay (info))
-            stale.add (folder.getChildFile (name));
+        // a link is removed itself, never what it leads to; a folder with everything in it,
+        // names made only of dots too
+        if (isTemporaryName (name) && ::lstat (entry.getFullPathName().toRawUTF8(), &info) == 0 && isOlderThanADay (info))
+            FileCopy::removeCopy (entry);
     }
-
-    ::closedir (listing);
-
-    // deleteRecursively removes a link itself, never what it leads to
-    for (const auto& file : stale)
-        file.deleteRecursively (false);
 }

@@ -569,6 +569,7 @@ TEST_F (PresetFiles, SavingSweepsTemporariesThatADeadInstanceLeftOverADayAgo)
     ASSERT_TRUE (staleCopy.replaceWithText ("half"));
     ASSERT_TRUE (staleFolderCopy.createDirectory());
     ASSERT_TRUE (staleFolderCopy.getChildFile ("Inner.MarvoltPreset").replaceWithText ("half"));
+    ASSERT_TRUE (juce::File (staleFolderCopy.getFullPathName() + "/...").replaceWithText ("a name of dots"));
     ASSERT_TRUE (staleNumbered.replaceWithText ("half"));
     ASSERT_TRUE (outside.createSymbolicLink (staleLink, true));
 
