@@ -26,12 +26,15 @@ bool moveFileByLink (const char* source, const char* target)
         return false;
 
     const auto linked = FileIdentity::of (juce::File (target));
+    const auto removal = linked.has_value() ? linked->removeIfStillAt (juce::File (source)) : FileIdentity::Removal::failed;
 
-    if (linked.has_value() && linked->removeIfStillAt (juce::File (source)) == FileIdentity::Removal::removed)
+    if (removal == FileIdentity::Removal::removed)
         return true;
 
+    // why the source stayed, not what undoing the link says
+    const auto reason = removal == FileIdentity::Removal::replaced ? EBUSY : errno;
     ::unlink (target);
-    errno = EBUSY;
+    errno = reason;
     return false;
 }
 
