@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileAttributes.h"
 #include "platform/FileDescriptor.h"
 
 #include <cerrno>
@@ -75,22 +76,6 @@ bool mayWrite (const juce::File& file)
     return ::faccessat (AT_FDCWD, file.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) == 0;
 }
 
-juce::String startOfName (const juce::String& name)
-{
-    juce::String start;
-
-    for (auto c : name)
-    {
-        const auto longer = start + juce::String::charToString (c);
-
-        if (longer.getNumBytesAsUTF8() > (size_t) temporaryNamePrefixBytes)
-            break;
-
-        start = longer;
-    }
-
-    return start;
-}
 } // namespace
 
 void AtomicFile::syncFolder (const juce::File& folder)
@@ -110,7 +95,7 @@ juce::File AtomicFile::temporaryFileFor (const juce::File& target)
     // one name per process: two instances in different hosts never share a temporary file
     const auto name = target.getFileName();
     const auto hash = juce::String::toHexString ((juce::uint32) name.hashCode());
-    return target.getSiblingFile ("." + startOfName (name) + "." + hash + "." + juce::String ((int) ::getpid()) + ".saving");
+    return target.getSiblingFile ("." + FileAttributes::firstBytesOf (name, temporaryNamePrefixBytes) + "." + hash + "." + juce::String ((int) ::getpid()) + ".saving");
 }
 
 bool AtomicFile::isWriteProtected (const juce::File& target)

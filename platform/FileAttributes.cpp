@@ -53,3 +53,20 @@ juce::File FileAttributes::childNamed (const juce::File& folder, const juce::Str
 
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
 }
+
+juce::String FileAttributes::firstBytesOf (const juce::String& text, int maximumBytes)
+{
+    int characters = 0, bytes = 0;
+
+    for (auto c : text)
+    {
+        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
+
+        if (bytes > maximumBytes)
+            break;
+
+        ++characters;
+    }
+
+    return text.substring (0, characters);
+}

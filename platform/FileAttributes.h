@@ -37,4 +37,9 @@ public:
 
     /** The path with every link resolved, or an empty text when it cannot be resolved. */
     static juce::String realPath (const juce::File& file);
+
+    /** The longest start of the text that fits in maximumBytes of UTF-8, never cutting a
+        character: for names built from another name that must still fit the file system.
+    */
+    static juce::String firstBytesOf (const juce::String& text, int maximumBytes);
 };

@@ -17,6 +17,9 @@ const juce::String FileCopy::temporarySuffix { ".partial" };
 
 namespace
 {
+// enough of the target's name to tell its temporary apart in a listing
+constexpr int temporaryNamePrefixBytes = 32;
+
 // far above a preset, small enough that a sample file of any size never has to fit in memory
 constexpr size_t chunkSize = 1024 * 1024;
 
@@ -174,7 +177,10 @@ bool copyRecorded (const juce::File& source, const juce::File& target, CopiedEnt
 juce::File FileCopy::temporaryFor (const juce::File& target)
 {
     const auto parent = target.getParentDirectory();
-    return parent.getNonexistentChildFile ("." + target.getFileName() + temporarySuffix, {}, true);
+    // short whatever the target's name: a name that fits the file system can always be copied
+    const auto name = target.getFileName();
+    const auto hash = juce::String::toHexString ((juce::uint32) name.hashCode());
+    return parent.getNonexistentChildFile ("." + FileAttributes::firstBytesOf (name, temporaryNamePrefixBytes) + "." + hash + temporarySuffix, {}, true);
 }
 
 bool FileCopy::isTemporaryName (const juce::String& name)

@@ -25,8 +25,9 @@ bool moveFileByLink (const char* source, const char* target)
     if (::link (source, target) != 0)
         return false;
 
-    const auto linked = FileIdentity::of (juce::File (target));
-    const auto removal = linked.has_value() ? linked->removeIfStillAt (juce::File (source)) : FileIdentity::Removal::failed;
+    // the paths are UTF-8: a File made from a plain char pointer would read them as ASCII
+    const auto linked = FileIdentity::of (juce::File (juce::CharPointer_UTF8 (target)));
+    const auto removal = linked.has_value() ? linked->removeIfStillAt (juce::File (juce::CharPointer_UTF8 (source))) : FileIdentity::Removal::failed;
 
     if (removal == FileIdentity::Removal::removed)
         return true;

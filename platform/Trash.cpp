@@ -104,23 +104,6 @@ juce::String deletionDate()
 }
 
 // The first bytes of the text that fit, never cutting a character in two.
-juce::String firstBytesOf (const juce::String& text, int maximumBytes)
-{
-    int characters = 0, bytes = 0;
-
-    for (auto c : text)
-    {
-        bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (c);
-
-        if (bytes > maximumBytes)
-            break;
-
-        ++characters;
-    }
-
-    return text.substring (0, characters);
-}
-
 /** The name in the trash: the entry's own, numbered from the second on, and shortened where it
     and its info file's name would not fit, as the desktops do; the info file keeps the full path.
 */
@@ -135,7 +118,7 @@ juce::String candidateName (const juce::File& entry, int attempt)
     if (attempt == 1 && (int) (name + infoExtension).getNumBytesAsUTF8() <= longestName)
         return name;
 
-    return firstBytesOf (stem, room) + number + extension;
+    return FileAttributes::firstBytesOf (stem, room) + number + extension;
 }
 
 /** Claims a name in the trash by creating its info file first, exclusively, as the desktops do:

@@ -2,6 +2,7 @@
 
 #include "helpers/ScopedMount.h"
 #include "helpers/TemporaryHome.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileMove.h"
@@ -146,6 +147,14 @@ TEST_P (NoReplaceMove, BrowserMovesRenamesCopiesAndImportsWorkAndReplaceNothing)
     EXPECT_TRUE (PresetFileOperations::copyFile (desktop, keys.getChildFile ("Desktop.MarvoltPreset")));
     EXPECT_TRUE (PresetFileOperations::copyFolder (drums, keys.getChildFile ("Drums")));
     EXPECT_EQ (describe (keys.getChildFile ("Drums")), describe (drums));
+
+    // a name as long as the file system takes is copied too: the copy's temporary stays short
+    const auto longName = juce::String::repeatedString ("é", 118) + ".MarvoltPreset";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 250u);
+    ASSERT_TRUE (AtomicFile::replace (drums.getChildFile (longName), juce::MemoryBlock ("long", 4)));
+    EXPECT_TRUE (PresetFileOperations::copyFile (drums.getChildFile (longName), keys.getChildFile (longName)));
+    EXPECT_EQ (keys.getChildFile (longName).loadFileAsString(), "long");
+    ASSERT_TRUE (drums.getChildFile (longName).deleteFile() && keys.getChildFile (longName).deleteFile());
 
     // a folder move and rename
     EXPECT_TRUE (PresetFileOperations::move (keys.getChildFile ("Drums"), presets.getChildFile ("Percussion")));
