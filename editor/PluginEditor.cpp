@@ -126,37 +126,14 @@ juce::Rectangle<int> PluginEditor::panelAreaFor (int width, int height, double r
 
 juce::Point<int> PluginEditor::nearestAllowedSize (int width, int height)
 {
+    // the largest panel that fits the given size, no smaller or larger than the limits allow
     const auto* limits = getConstrainer();
-    const auto ratio = (double) referenceWidth / audioProcessor.referenceHeight;
-    const auto minW = (double) limits->getMinimumWidth(), maxW = (double) limits->getMaximumWidth();
-    const auto minH = (double) limits->getMinimumHeight(), maxH = (double) limits->getMaximumHeight();
+    const auto w = (double) referenceWidth, h = audioProcessor.referenceHeight;
+    const auto smallest = juce::jmax (limits->getMinimumWidth() / w, limits->getMinimumHeight() / h);
+    const auto largest = juce::jmin (limits->getMaximumWidth() / w, limits->getMaximumHeight() / h);
+    const auto scale = juce::jlimit (smallest, juce::jmax (smallest, largest), juce::jmin (width / w, height / h));
 
-    auto w = juce::jlimit (minW, maxW, (double) width);
-    auto h = juce::jlimit (minH, maxH, (double) height);
-
-    // the side that is too long for the other gives way; the limits may then push both back
-    if (w / h > ratio)
-    {
-        w = h * ratio;
-
-        if (w < minW || w > maxW)
-        {
-            w = juce::jlimit (minW, maxW, w);
-            h = w / ratio;
-        }
-    }
-    else
-    {
-        h = w / ratio;
-
-        if (h < minH || h > maxH)
-        {
-            h = juce::jlimit (minH, maxH, h);
-            w = h * ratio;
-        }
-    }
-
-    return { juce::roundToInt (w), juce::roundToInt (h) };
+    return { juce::roundToInt (w * scale), juce::roundToInt (h * scale) };
 }
 
 void PluginEditor::setupResizing()
